@@ -1,0 +1,45 @@
+//===- ZorHashTable.cpp - Insertion-ordered set of pointers ----------------===//
+#include "ZorHashTable.h"
+
+#include "ZorHashTableAtoms.h"
+#include "ZorHashTableIteratorImpl.h"
+
+ZorHashTable::ZorHashTable() = default;
+
+ZorHashTable::ZorHashTable(unsigned int Count) : ZorHashTableBase(Count) {}
+
+ZorHashTable::~ZorHashTable() = default;
+
+void ZorHashTable::Insert(const void* Element) {
+  const ZorHashTableAtomBase Probe(Element);
+  ZorHashTableBase::InsertAtom(&Probe);
+}
+
+unsigned char ZorHashTable::Contains(const void* Element) const {
+  return ZorHashTableBase::Contains(Element);
+}
+
+void ZorHashTable::Remove(const void* Element) { ZorHashTableBase::Remove(Element); }
+
+unsigned char ZorHashTable::GetElem(int Position, void*& Element) const {
+  return ZorHashTableBase::GetElem(Position, Element);
+}
+
+int ZorHashTable::GetIndex(const void* Element) const {
+  const ZorHashTableAtomBase Probe(Element);
+  return ZorHashTableBase::GetIndex(&Probe);
+}
+
+ZorHashTableAtomBase** ZorHashTable::Allocate(int Count) const {
+  return ZorHashTableBase::Allocate(Count);
+}
+
+ZorHashTableAtomBase* ZorHashTable::CreateNewAtom(const ZorHashTableAtomBase* Probe) const {
+  if (!Probe)
+    return nullptr;
+  return new ZorHashTableAtomBase(Probe->Elem);
+}
+
+ZorHashTableIterator* ZorHashTable::GetIterator() const {
+  return new ZorHashTableIteratorImpl(this);
+}

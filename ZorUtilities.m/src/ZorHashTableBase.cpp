@@ -1,0 +1,265 @@
+//===- ZorHashTableBase.cpp - The hash table core --------------------------===//
+//
+// Construction, lookup, insertion, removal, positions, growth and destruction
+// of the chained, insertion-ordered table. The representation invariants are
+// stated on the class in ZorHashTableBase.h.
+//
+//===----------------------------------------------------------------------===//
+#include "ZorHashTableBase.h"
+
+#include "ZorHashTableAtoms.h"
+#include "ZorHashTableUtilities.h"
+
+#include <cstdint>
+
+namespace {
+// Pushes Atom at the head of Chain.
+inline void PushFront(ZorHashTableAtomBase*& Chain, ZorHashTableAtomBase* Atom) {
+  Atom->PrevInBucket = nullptr;
+  Atom->NextInBucket = Chain;
+  if (Chain)
+    Chain->PrevInBucket = Atom;
+  Chain = Atom;
+}
+
+// An index is usable when it lies in [0, Size). One unsigned comparison
+// covers both a negative index (a refused element) and an override that
+// strays past the array.
+inline bool IsBucketIndex(int Index, int Size) {
+  return static_cast<unsigned int>(Index) < static_cast<unsigned int>(Size);
+}
+
+inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void* Element) {
+  while (Atom && Atom->Elem != Element)
+    Atom = Atom->NextInBucket;
+  return Atom;
+}
+} // namespace
+
+// The inline accessors of the header are exported too, for binaries that call
+// them out of line; taking their addresses here makes the library emit them.
+int (ZorHashTableBase::*ZorHashTableBaseEmitInlineMembers())() const {
+  return &ZorHashTableBase::GetNbElems;
+}
+
+ZorHashTableBase::ZorHashTableBase() : ZorHashTableBase(31u) {}
+
+ZorHashTableBase::ZorHashTableBase(unsigned int Count)
+    : HashTableSize(static_cast<int>(Count)), NbElems(0), Buckets(nullptr),
+      FirstAtom(nullptr), LastAtom(nullptr) {}
+
+ZorHashTableBase::~ZorHashTableBase() {
+  if (!Buckets)
+    return;
+  RemoveAll();
+  delete[] Buckets;
+  Buckets = nullptr;
+}
+
+//===-- Lookup ------------------------------------------------------------===//
+
+int ZorHashTableBase::EvalIndex(const void* Element) const {
+  if (HashTableSize <= 0)
+    return -1;
+  const std::uintptr_t Value = reinterpret_cast<std::uintptr_t>(Element);
+  const auto Size = static_cast<std::uint32_t>(HashTableSize);
+  // A 32-bit division is several times cheaper than a 64-bit one, and small
+  // values (tags, in particular) always fit.
+  if (Value <= UINT32_MAX)
+    return static_cast<int>(static_cast<std::uint32_t>(Value) % Size);
+  return static_cast<int>(static_cast<std::uint64_t>(Value) % Size);
+}
+
+ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) const {
+  if (!Buckets)
+    return nullptr;
+  const int Index = EvalIndex(Element);
+  if (!IsBucketIndex(Index, HashTableSize))
+    return nullptr;
+  return FindInChain(Buckets[Index], Element);
+}
+
+unsigned char ZorHashTableBase::Contains(const void* Element) const {
+  return GetAtomFromElem(Element) ? 1 : 0;
+}
+
+//===-- Insertion ---------------------------------------------------------===//
+
+void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
+  if (!Probe)
+    return;
+  if (!Buckets) {
+    Buckets = Allocate(HashTableSize);
+    if (!Buckets)
+      return;
+  }
+  const void* Element = Probe->Elem;
+  const int Index = EvalIndex(Element);
+  if (!IsBucketIndex(Index, HashTableSize))
+    return;
+
+  // The duplicate check walks the whole chain anyway; its length decides
+  // growth, counted before the new atom joins.
+  int ChainLength = 0;
+  for (const ZorHashTableAtomBase* Atom = Buckets[Index]; Atom; Atom = Atom->NextInBucket) {
+    if (Atom->Elem == Element)
+      return;
+    ++ChainLength;
+  }
+
+  ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
+  if (!Atom)
+    return;
+  PushFront(Buckets[Index], Atom);
+  Atom->NextInOrder = nullptr;
+  Atom->PrevInOrder = LastAtom;
+  if (LastAtom)
+    LastAtom->NextInOrder = Atom;
+  else
+    FirstAtom = Atom;
+  LastAtom = Atom;
+  ++NbElems;
+
+  if (ChainLength > 5)
+    Resize();
+}
+
+//===-- Removal -----------------------------------------------------------===//
+
+ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
+  if (!Element || !Buckets)
+    return nullptr;
+  const int Index = EvalIndex(Element);
+  if (!IsBucketIndex(Index, HashTableSize))
+    return nullptr;
+  ZorHashTableAtomBase* Atom = FindInChain(Buckets[Index], Element);
+  if (!Atom)
+    return nullptr;
+
+  if (Atom->PrevInBucket)
+    Atom->PrevInBucket->NextInBucket = Atom->NextInBucket;
+  else
+    Buckets[Index] = Atom->NextInBucket;
+  if (Atom->NextInBucket)
+    Atom->NextInBucket->PrevInBucket = Atom->PrevInBucket;
+
+  if (Atom->PrevInOrder)
+    Atom->PrevInOrder->NextInOrder = Atom->NextInOrder;
+  else
+    FirstAtom = Atom->NextInOrder;
+  if (Atom->NextInOrder)
+    Atom->NextInOrder->PrevInOrder = Atom->PrevInOrder;
+  else
+    LastAtom = Atom->PrevInOrder;
+
+  --NbElems;
+  return Atom;
+}
+
+void ZorHashTableBase::Remove(const void* Element) {
+  delete GetAndDetachAtomFromElem(Element);
+}
+
+void ZorHashTableBase::RemoveAll() {
+  if (!Buckets)
+    return;
+  for (int Index = 0; Index < HashTableSize; ++Index) {
+    ZorHashTableAtomBase* Atom = Buckets[Index];
+    while (Atom) {
+      ZorHashTableAtomBase* Next = Atom->NextInBucket;
+      delete Atom;
+      Atom = Next;
+    }
+    Buckets[Index] = nullptr;
+  }
+  NbElems = 0;
+  FirstAtom = nullptr;
+  LastAtom = nullptr;
+}
+
+//===-- Positions ---------------------------------------------------------===//
+
+ZorHashTableAtomBase* ZorHashTableBase::GetAtom(int Position) const {
+  if (Position <= 0)
+    return nullptr;
+  ZorHashTableAtomBase* Atom = FirstAtom;
+  for (int Step = 1; Atom && Step < Position; ++Step)
+    Atom = Atom->NextInOrder;
+  return Atom;
+}
+
+unsigned char ZorHashTableBase::GetElem(int Position, void*& Element) const {
+  Element = nullptr;
+  const ZorHashTableAtomBase* Atom = GetAtom(Position);
+  if (!Atom)
+    return 0;
+  Element = const_cast<void*>(Atom->Elem);
+  return 1;
+}
+
+int ZorHashTableBase::GetIndex(const ZorHashTableAtomBase* Atom) const {
+  if (!Atom)
+    return 0;
+  int Position = 1;
+  for (const ZorHashTableAtomBase* Walk = FirstAtom; Walk; Walk = Walk->NextInOrder, ++Position)
+    if (Walk->Elem == Atom->Elem)
+      return Position;
+  return 0;
+}
+
+//===-- Growth ------------------------------------------------------------===//
+
+int ZorHashTableBase::GetHashTableSize() const { return HashTableSize; }
+
+ZorHashTableAtomBase** ZorHashTableBase::Allocate(int Count) const {
+  if (Count <= 0)
+    return nullptr;
+  return new ZorHashTableAtomBase*[Count]();
+}
+
+int ZorHashTableBase::Resize() {
+  // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
+  // positive and Allocate refuses it.
+  const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
+  ZorHashTableAtomBase** NewBuckets = Allocate(NewSize);
+  if (!NewBuckets)
+    return -666;
+
+  ZorHashTableAtomBase** OldBuckets = Buckets;
+  const int OldSize = HashTableSize;
+  // EvalIndex must reduce modulo the new count from here on.
+  HashTableSize = NewSize;
+  Buckets = NewBuckets;
+  for (int OldIndex = 0; OldIndex < OldSize; ++OldIndex) {
+    ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
+    while (Atom) {
+      ZorHashTableAtomBase* Next = Atom->NextInBucket;
+      int NewIndex = EvalIndex(Atom->Elem);
+      if (NewIndex < 0) {
+        KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__,
+                      __LINE__);
+        // Should the reporter return, keep the atom reachable: bucket 0 is a
+        // valid chain, so the table still walks and destroys it.
+        NewIndex = 0;
+      } else if (NewIndex >= NewSize) {
+        KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr,
+                      __FILE__, __LINE__);
+        NewIndex = 0;
+      }
+      PushFront(NewBuckets[NewIndex], Atom);
+      Atom = Next;
+    }
+  }
+  delete[] OldBuckets;
+  return 0;
+}
+
+//===-- ZorHashTableUtilities ---------------------------------------------===//
+
+int ZorHashTableUtilities::CastPointerToInt(const void* Pointer) {
+  return static_cast<int>(CastPointerToKivULONG32(Pointer));
+}
+
+KivULONG32 ZorHashTableUtilities::CastPointerToKivULONG32(const void* Pointer) {
+  return static_cast<KivULONG32>(reinterpret_cast<std::uintptr_t>(Pointer));
+}

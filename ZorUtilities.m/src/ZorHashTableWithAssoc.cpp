@@ -1,0 +1,106 @@
+//===- ZorHashTableWithAssoc.cpp - Pointer table with a value --------------===//
+//
+// Every atom of this table, stored or probe, is a ZorHashTableAtomWithAssoc,
+// so reading one through the base pointer the core hands back is sound.
+//
+//===----------------------------------------------------------------------===//
+#include "ZorHashTableWithAssoc.h"
+
+#include "ZorHashTableAtoms.h"
+#include "ZorHashTableIteratorImpl.h"
+
+namespace {
+inline ZorHashTableAtomWithAssoc* AsAssocAtom(ZorHashTableAtomBase* Atom) {
+  return static_cast<ZorHashTableAtomWithAssoc*>(Atom);
+}
+} // namespace
+
+ZorHashTableWithAssoc::ZorHashTableWithAssoc() = default;
+
+ZorHashTableWithAssoc::ZorHashTableWithAssoc(unsigned int Count) : ZorHashTableBase(Count) {}
+
+ZorHashTableWithAssoc::~ZorHashTableWithAssoc() = default;
+
+void ZorHashTableWithAssoc::Insert(const void* Element, const void* Assoc) {
+  const ZorHashTableAtomWithAssoc Probe(Element, Assoc);
+  ZorHashTableBase::InsertAtom(&Probe);
+}
+
+unsigned char ZorHashTableWithAssoc::Contains(const void* Element) const {
+  return ZorHashTableBase::Contains(Element);
+}
+
+void ZorHashTableWithAssoc::Remove(const void* Element) { ZorHashTableBase::Remove(Element); }
+
+unsigned char ZorHashTableWithAssoc::GetElem(int Position, void*& Element) const {
+  return ZorHashTableBase::GetElem(Position, Element);
+}
+
+unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const {
+  Assoc = nullptr;
+  const ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtom(Position));
+  if (!Atom)
+    return 0;
+  Assoc = Atom->Assoc;
+  return 1;
+}
+
+unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
+  Assoc = nullptr;
+  const ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
+  if (!Atom)
+    return 0;
+  Assoc = Atom->Assoc;
+  return 1;
+}
+
+unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,
+                                                     void*& Assoc) const {
+  Element = nullptr;
+  Assoc = nullptr;
+  const ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtom(Position));
+  if (!Atom)
+    return 0;
+  Element = const_cast<void*>(Atom->Elem);
+  Assoc = Atom->Assoc;
+  return 1;
+}
+
+unsigned char ZorHashTableWithAssoc::GetAssocAndRemove(const void* Element, void*& Assoc) {
+  Assoc = nullptr;
+  ZorHashTableAtomWithAssoc* Atom =
+      AsAssocAtom(ZorHashTableBase::GetAndDetachAtomFromElem(Element));
+  if (!Atom)
+    return 0;
+  // Read before destruction: the atom's destructor clears Assoc.
+  Assoc = Atom->Assoc;
+  delete Atom;
+  return 1;
+}
+
+unsigned char ZorHashTableWithAssoc::ModifyAssoc(const void* Element, const void* Assoc) {
+  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
+  if (!Atom)
+    return 0;
+  Atom->Assoc = const_cast<void*>(Assoc);
+  return 1;
+}
+
+int ZorHashTableWithAssoc::GetIndex(const void* Element, const void* Assoc) const {
+  const ZorHashTableAtomWithAssoc Probe(Element, Assoc);
+  return ZorHashTableBase::GetIndex(&Probe);
+}
+
+ZorHashTableAtomBase** ZorHashTableWithAssoc::Allocate(int Count) const {
+  return ZorHashTableBase::Allocate(Count);
+}
+
+ZorHashTableAtomBase* ZorHashTableWithAssoc::CreateNewAtom(const ZorHashTableAtomBase* Probe) const {
+  if (!Probe)
+    return nullptr;
+  return new ZorHashTableAtomWithAssoc(*static_cast<const ZorHashTableAtomWithAssoc*>(Probe));
+}
+
+ZorHashTableWithAssocIterator* ZorHashTableWithAssoc::GetIterator() const {
+  return new ZorHashTableWithAssocIteratorImpl(this);
+}

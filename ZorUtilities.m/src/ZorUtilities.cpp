@@ -1,0 +1,4 @@
+//===- ZorUtilities.cpp - Library marker -----------------------------------===//
+#include "ZorUtilities.h"
+
+extern "C" int NORVALE_QBX2_INTERNAL_ZorUtilities() { return 1; }

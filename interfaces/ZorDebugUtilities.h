@@ -1,0 +1,28 @@
+//===- ZorDebugUtilities.h - Debugging helpers ------------------*- C++ -*-===//
+//
+// Helpers for logs and debug output of client libraries.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORDEBUGUTILITIES_H
+#define ZORDEBUGUTILITIES_H
+
+#include "ZorUtilities.h"
+
+#include <string>
+
+namespace ZorDebugUtilities {
+/// The current local date and time to the millisecond, as the 19 characters
+/// "YYYYMMDD_HHMMSS.mmm" (for example "20210305_090703.045"). Seconds and
+/// milliseconds come from one clock reading, and the milliseconds are
+/// truncated, never rounded into the next second.
+///
+/// When the local time cannot be rendered in that form (the conversion fails,
+/// or the year falls outside 0000..9999) the result is "00000000_000000.000",
+/// which no real time produces.
+///
+/// Keeps no state and uses the thread-safe local-time conversion: safe to call
+/// from several threads at once.
+ZOR_UTILITIES_EXPORT std::string GetTimeStampString();
+} // namespace ZorDebugUtilities
+
+#endif // ZORDEBUGUTILITIES_H

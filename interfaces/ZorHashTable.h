@@ -1,0 +1,48 @@
+//===- ZorHashTable.h - Insertion-ordered set of pointers -------*- C++ -*-===//
+//
+// A set of opaque pointers, compared by identity, that remembers insertion
+// order and gives each element a 1-based position. Use it where membership,
+// order and position are all that is needed; ZorHashTableWithAssoc carries a
+// value with each element.
+//
+// The contract (ownership, misses, the null element, threads, iterators) is
+// that of ZorHashTableBase.h. Insert allocates only the stored atom, plus the
+// bucket array on first use and on growth; lookups allocate nothing.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORHASHTABLE_H
+#define ZORHASHTABLE_H
+
+#include "ZorHashTableBase.h"
+
+class ZorHashTableIterator;
+
+class ZOR_UTILITIES_EXPORT ZorHashTable : public ZorHashTableBase {
+public:
+  /// An empty table of 31 buckets.
+  ZorHashTable();
+  /// An empty table of Count buckets (see ZorHashTableBase).
+  explicit ZorHashTable(unsigned int Count);
+  ~ZorHashTable() override;
+
+  /// Appends Element to insertion order unless it is already present.
+  void Insert(const void* Element);
+  unsigned char Contains(const void* Element) const override;
+  /// Removes Element; a null or absent element changes nothing.
+  void Remove(const void* Element) override;
+  /// The element at a 1-based Position; Element is null on a miss.
+  /// \note Linear in Position.
+  unsigned char GetElem(int Position, void*& Element) const;
+  /// The 1-based position of Element, 0 when absent.
+  /// \note Walks insertion order: linear in the position.
+  int GetIndex(const void* Element) const;
+  /// A new iterator over this table holding one reference, which the caller
+  /// drops with Release. Never null.
+  ZorHashTableIterator* GetIterator() const;
+
+protected:
+  ZorHashTableAtomBase** Allocate(int Count) const override;
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override;
+};
+
+#endif // ZORHASHTABLE_H

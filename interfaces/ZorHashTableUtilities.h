@@ -1,0 +1,20 @@
+//===- ZorHashTableUtilities.h - Pointer-to-integer helpers -----*- C++ -*-===//
+//
+// Conversions for clients that key tables by integers: the tag tables hand a
+// tag back as a pointer value (GetElem, iterators), and these give the
+// integer again. The tables themselves do not use them.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORHASHTABLEUTILITIES_H
+#define ZORHASHTABLEUTILITIES_H
+
+#include "ZorUtilities.h"
+
+namespace ZorHashTableUtilities {
+/// The low 32 bits of the pointer value, read as signed.
+ZOR_UTILITIES_EXPORT int CastPointerToInt(const void* Pointer);
+/// The low 32 bits of the pointer value.
+ZOR_UTILITIES_EXPORT KivULONG32 CastPointerToKivULONG32(const void* Pointer);
+} // namespace ZorHashTableUtilities
+
+#endif // ZORHASHTABLEUTILITIES_H

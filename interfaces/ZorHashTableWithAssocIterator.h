@@ -1,0 +1,47 @@
+//===- ZorHashTableWithAssocIterator.h - Iterator with values ---*- C++ -*-===//
+//
+// The interface of the iterator that ZorHashTableWithAssoc::GetIterator (and
+// so the tag tables) returns: the element and its associated pointer under a
+// cursor that walks insertion order. The ownership, threading and
+// invalidation rules are in ZorHashTableBaseIterator.h.
+//
+// Only the prefix form of ++ is offered: declaring it here hides the base's
+// postfix form from clients on purpose.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORHASHTABLEWITHASSOCITERATOR_H
+#define ZORHASHTABLEWITHASSOCITERATOR_H
+
+#include "ZorHashTableBaseIterator.h"
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
+class ZOR_UTILITIES_EXPORT ZorHashTableWithAssocIterator : public ZorHashTableBaseIterator {
+public:
+  /// Moves the cursor one element on; nothing at the end.
+  void operator++() override = 0;
+  /// Puts the cursor back on the first element.
+  virtual void Begin() = 0;
+  /// 1 once the cursor has passed the last element.
+  virtual unsigned char End() const = 0;
+  /// The element under the cursor; null at the end (and for a stored null).
+  virtual void* GetElem() const = 0;
+  /// The associated pointer under the cursor; null at the end (and for a
+  /// stored null).
+  virtual void* GetAssoc() const = 0;
+  /// Both values under the cursor; both null at the end.
+  virtual void GetElemAndAssoc(void*& Element, void*& Assoc) const = 0;
+
+protected:
+  explicit ZorHashTableWithAssocIterator(const ZorHashTableBase* Table);
+  ~ZorHashTableWithAssocIterator() override;
+};
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+#endif // ZORHASHTABLEWITHASSOCITERATOR_H

@@ -1,0 +1,51 @@
+//===- ZorVertexTagVertexHashTable.h - Vertexs by 32-bit tag -----*- C++ -*-===//
+//
+// Maps an unsigned 32-bit tag to a pointer to a ZorVertex, in insertion
+// order. The tag, zero-extended to a pointer value, is the element of a
+// ZorHashTableWithAssoc and the vertex pointer its associated pointer, so
+// every inherited operation applies too (GetElem gives a tag back as a pointer
+// value; ZorHashTableUtilities::CastPointerToKivULONG32 turns it into the tag).
+//
+// Contract, beyond that of ZorHashTableWithAssoc.h:
+//  * The table never creates, dereferences or destroys a vertex.
+//  * Tag 0 is the null element: stored and found, but Remove(0) leaves it in
+//    place; only RemoveAll and the destructor take it out.
+//  * Insert of a present tag keeps its first pointer; ModifyAssoc replaces it.
+//  * The tag forms call ZorHashTableWithAssoc's members directly, so an
+//    override of Contains or Remove in a derived class does not change them.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORVERTEXTAGVERTEXHASHTABLE_H
+#define ZORVERTEXTAGVERTEXHASHTABLE_H
+
+#include "ZorHashTableWithAssoc.h"
+
+// The tag forms hide the element forms of the base on purpose: they take a
+// tag where the base takes a pointer.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
+class ZOR_UTILITIES_EXPORT ZorVertexTagVertexHashTable : public ZorHashTableWithAssoc {
+public:
+  /// An empty table of 31 buckets.
+  ZorVertexTagVertexHashTable();
+  ~ZorVertexTagVertexHashTable() override;
+
+  /// Stores the pair unless Tag is already present.
+  void Insert(unsigned int Tag, const ZorVertex* Vertex);
+  /// Removes Tag and its pointer; tag 0 and absent tags change nothing.
+  void Remove(unsigned int Tag);
+  /// 1 when Tag is present.
+  unsigned char Contains(unsigned int Tag) const;
+  /// The pointer stored with Tag; null when absent or stored as null
+  /// (Contains tells the two apart).
+  ZorVertex* GetVertexFromTag(unsigned int Tag) const;
+};
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+#endif // ZORVERTEXTAGVERTEXHASHTABLE_H
