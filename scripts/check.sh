@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The whole test suite, as CI runs it: every build of the matrix, each with
+# its tests, then the tree-wide checks. Installs what it needs (Debian
+# packages) when missing. Exits non-zero on the first failure.
+#
+#   bash scripts/check.sh              # everything
+#   bash scripts/check.sh dev asan-gcc # only the named steps
+#
+# Steps, in order (each is scripts/ci/<step>.sh):
+#   dev         g++ build, warnings as errors, ctest (unit, interface, install,
+#               ABI, pretty-printer and benchmark smoke tests)
+#   asan-gcc    g++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest
+#   asan-clang  clang++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest
+#   tsan        clang++ ThreadSanitizer, the concurrent-read tests
+#   memcheck    valgrind memcheck over the unit tests of the dev build
+#   coverage    line and branch coverage of the library's sources (report only)
+#   fuzz        the differential fuzzers for a bounded time, corpus replay
+#   abi         exported symbols and ABI against the checked-in baseline
+#   docs        the API documentation, warnings as errors
+#   format      clang-format and clang-tidy over the tree
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format)
+if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
+
+export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="$ZOR_JOBS"
+
+bash scripts/ensure-packages.sh check
+
+start_all=$SECONDS
+for step in "${STEPS[@]}"; do
+  script="scripts/ci/$step.sh"
+  if [[ ! -f "$script" ]]; then
+    echo "check: no such step: $step" >&2
+    exit 2
+  fi
+  echo "=== $step ==="
+  start=$SECONDS
+  bash "$script"
+  echo "=== $step passed in $((SECONDS - start)) s ==="
+done
+echo "check: all steps passed in $((SECONDS - start_all)) s"
