@@ -9,6 +9,14 @@ namespace {
 inline const void* TagElement(unsigned int Tag) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
 }
+
+// GetAssoc by element clears its out-parameter on a miss, so the result is
+// the stored pointer or null either way.
+inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
+  void* Assoc = nullptr;
+  Table.ZorHashTableWithAssoc::GetAssoc(TagElement(Tag), Assoc);
+  return Assoc;
+}
 } // namespace
 
 ZorVertexTagVertexHashTable::ZorVertexTagVertexHashTable() = default;
@@ -28,10 +36,7 @@ unsigned char ZorVertexTagVertexHashTable::Contains(unsigned int Tag) const {
 }
 
 ZorVertex* ZorVertexTagVertexHashTable::GetVertexFromTag(unsigned int Tag) const {
-  void* Vertex = nullptr;
-  if (!ZorHashTableWithAssoc::GetAssoc(TagElement(Tag), Vertex))
-    return nullptr;
-  return static_cast<ZorVertex*>(Vertex);
+  return static_cast<ZorVertex*>(AssocOfTag(*this, Tag));
 }
 
 ZorFaceTagFaceHashTable::ZorFaceTagFaceHashTable() = default;
@@ -51,8 +56,5 @@ unsigned char ZorFaceTagFaceHashTable::Contains(unsigned int Tag) const {
 }
 
 ZorFace* ZorFaceTagFaceHashTable::GetFaceFromTag(unsigned int Tag) const {
-  void* Face = nullptr;
-  if (!ZorHashTableWithAssoc::GetAssoc(TagElement(Tag), Face))
-    return nullptr;
-  return static_cast<ZorFace*>(Face);
+  return static_cast<ZorFace*>(AssocOfTag(*this, Tag));
 }
