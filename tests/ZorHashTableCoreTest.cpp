@@ -1,0 +1,425 @@
+//===- ZorHashTableCoreTest.cpp - Behaviour shared by every table ----------===//
+//
+// The hash table core is abstract, so its behaviour is checked through every
+// concrete table at once: one typed suite runs over the element set, the
+// table with associated values and both tag tables, each reached through a
+// small adapter. Beside it: tables built with an explicit bucket count, tables
+// that override EvalIndex or Allocate as a client library may, and the
+// pointer-to-integer helpers.
+//
+//===----------------------------------------------------------------------===//
+#include "AllocationFailureInjector.h"
+#include "TableSupport.h"
+
+#include "ZorFaceTagFaceHashTable.h"
+#include "ZorHashTable.h"
+#include "ZorHashTableUtilities.h"
+#include "ZorHashTableWithAssoc.h"
+#include "ZorVertexTagVertexHashTable.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using AllocationFailureInjector::Scope;
+using TableSupport::Exposed;
+using TableSupport::IsWholeTable;
+using TableSupport::Ptr;
+
+namespace {
+
+// One adapter per table: the element-level operations under common names.
+// Elements are small integers; a tag table takes them as tags.
+struct SetTable {
+  static constexpr const char* Name = "ZorHashTable";
+  using Table = Exposed<ZorHashTable>;
+  static void Insert(Table& T, const void* E) { T.Insert(E); }
+  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
+  static void Remove(Table& T, const void* E) { T.Remove(E); }
+  static int Position(const Table& T, const void* E) { return T.GetIndex(E); }
+};
+
+struct AssocTable {
+  static constexpr const char* Name = "ZorHashTableWithAssoc";
+  using Table = Exposed<ZorHashTableWithAssoc>;
+  static void Insert(Table& T, const void* E) { T.Insert(E, Ptr(TableSupport::Value(E) + 1000)); }
+  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
+  static void Remove(Table& T, const void* E) { T.Remove(E); }
+  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
+};
+
+template <class TagTable, class Pointee> struct TagTableAdapter {
+  using Table = Exposed<TagTable>;
+  static unsigned int Tag(const void* E) {
+    return static_cast<unsigned int>(TableSupport::Value(E));
+  }
+  static void Insert(Table& T, const void* E) { T.Insert(Tag(E), static_cast<const Pointee*>(E)); }
+  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(Tag(E)); }
+  static void Remove(Table& T, const void* E) { T.Remove(Tag(E)); }
+  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
+};
+struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex> {
+  static constexpr const char* Name = "ZorVertexTagVertexHashTable";
+};
+struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace> {
+  static constexpr const char* Name = "ZorFaceTagFaceHashTable";
+};
+
+template <class Adapter> class TableCoreTest : public ::testing::Test {
+protected:
+  using Table = typename Adapter::Table;
+
+  static void InsertAll(Table& T, const std::vector<const void*>& Elements) {
+    for (const void* E : Elements)
+      Adapter::Insert(T, E);
+  }
+  static ::testing::AssertionResult Holds(const Table& T, const std::vector<const void*>& Order) {
+    return IsWholeTable(T, Order.data(), static_cast<int>(Order.size()));
+  }
+};
+
+TYPED_TEST_SUITE_P(TableCoreTest);
+
+TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
+  const Scope Balance;
+  typename TypeParam::Table T;
+  EXPECT_EQ(T.BucketCount(), 31);
+  EXPECT_EQ(T.GetNbElems(), 0);
+  for (const void* E : {Ptr(0), Ptr(1), Ptr(31), Ptr(0xFFFFFFFF)}) {
+    EXPECT_FALSE(TypeParam::Contains(T, E));
+    EXPECT_EQ(TypeParam::Position(T, E), 0);
+    TypeParam::Remove(T, E);
+  }
+  for (int Position : {INT_MIN, -1, 0, 1, 2}) {
+    void* Out = const_cast<void*>(Ptr(0xBAD));
+    EXPECT_FALSE(T.GetElem(Position, Out)) << Position;
+    EXPECT_EQ(Out, nullptr) << Position;
+  }
+  EXPECT_EQ(T.GetNbElems(), 0);
+  EXPECT_FALSE(T.HasBuckets());
+  EXPECT_EQ(Balance.AllocationsSince(), 0u) << "an empty table allocates nothing";
+}
+
+TYPED_TEST_P(TableCoreTest, DuplicateIsStoredOnce) {
+  typename TypeParam::Table T;
+  this->InsertAll(T, {Ptr(7), Ptr(8), Ptr(7), Ptr(8), Ptr(7)});
+  EXPECT_TRUE(this->Holds(T, {Ptr(7), Ptr(8)}));
+}
+
+TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
+  struct Case {
+    std::uintptr_t Removed;
+    std::vector<const void*> Left;
+  };
+  const Case Cases[] = {
+      {1, {Ptr(2), Ptr(3), Ptr(4)}},         // first
+      {2, {Ptr(1), Ptr(3), Ptr(4)}},         // middle
+      {4, {Ptr(1), Ptr(2), Ptr(3)}},         // last
+      {5, {Ptr(1), Ptr(2), Ptr(3), Ptr(4)}}, // absent
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Removed);
+    typename TypeParam::Table T;
+    this->InsertAll(T, {Ptr(1), Ptr(2), Ptr(3), Ptr(4)});
+    TypeParam::Remove(T, Ptr(C.Removed));
+    EXPECT_FALSE(TypeParam::Contains(T, Ptr(C.Removed)));
+    EXPECT_EQ(TypeParam::Position(T, Ptr(C.Removed)), 0);
+    EXPECT_TRUE(this->Holds(T, C.Left));
+
+    std::vector<const void*> Reinserted = C.Left;
+    Reinserted.push_back(Ptr(C.Removed));
+    TypeParam::Insert(T, Ptr(C.Removed));
+    EXPECT_TRUE(this->Holds(T, Reinserted));
+  }
+}
+
+TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
+  typename TypeParam::Table T;
+  TypeParam::Insert(T, nullptr);
+  TypeParam::Insert(T, Ptr(62)); // same bucket as null
+  EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  EXPECT_TRUE(TypeParam::Contains(T, nullptr));
+  EXPECT_EQ(TypeParam::Position(T, nullptr), 1);
+
+  TypeParam::Remove(T, nullptr);
+  EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  TypeParam::Remove(T, Ptr(62));
+  EXPECT_TRUE(this->Holds(T, {nullptr}));
+
+  T.RemoveAll();
+  EXPECT_TRUE(this->Holds(T, {}));
+  EXPECT_FALSE(TypeParam::Contains(T, nullptr));
+}
+
+TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
+  typename TypeParam::Table T;
+  for (std::uintptr_t E = 1; E <= 187; E += 31)
+    TypeParam::Insert(T, Ptr(E));
+  ASSERT_EQ(T.BucketCount(), 62);
+
+  const Scope Balance;
+  T.RemoveAll();
+  EXPECT_EQ(Balance.AllocationsSince(), 0u);
+  EXPECT_EQ(Balance.Leaked(), -7) << "exactly the seven atoms are released; the array stays";
+  EXPECT_TRUE(this->Holds(T, {}));
+  EXPECT_EQ(T.BucketCount(), 62);
+  EXPECT_FALSE(TypeParam::Contains(T, Ptr(1)));
+
+  this->InsertAll(T, {Ptr(32), Ptr(1), Ptr(63)});
+  EXPECT_TRUE(this->Holds(T, {Ptr(32), Ptr(1), Ptr(63)}));
+  T.RemoveAll(); // twice in a row is harmless
+  T.RemoveAll();
+  EXPECT_TRUE(this->Holds(T, {}));
+}
+
+TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
+  // Every element lands in bucket 1, at 31 buckets and at 62.
+  struct Step {
+    std::uintptr_t Element;
+    int BucketsAfter;
+  };
+  const Step Steps[] = {{1, 31},   {32, 31},  {63, 31},  {94, 31},  {125, 31},
+                        {156, 31}, {187, 62}, {249, 62}, {311, 62}, {373, 124}};
+  typename TypeParam::Table T;
+  std::vector<const void*> Order;
+  for (const Step& S : Steps) {
+    TypeParam::Insert(T, Ptr(S.Element));
+    Order.push_back(Ptr(S.Element));
+    EXPECT_EQ(T.BucketCount(), S.BucketsAfter) << "after " << S.Element;
+    EXPECT_TRUE(this->Holds(T, Order)) << "after " << S.Element;
+  }
+}
+
+TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
+  const Scope Balance;
+  ZorHashTableBase* Base = nullptr;
+  {
+    auto* T = new typename TypeParam::Table;
+    for (std::uintptr_t E = 0; E < 300; ++E)
+      TypeParam::Insert(*T, Ptr(E));
+    EXPECT_GT(T->BucketCount(), 31);
+    Base = T;
+  }
+  EXPECT_GT(Balance.AllocationsSince(), 300u) << "the counting operator new is not in use";
+  delete Base;
+  EXPECT_EQ(Balance.Leaked(), 0);
+}
+
+REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter,
+                            DuplicateIsStoredOnce, RemovalClosesUpPositionsAndReinsertionGoesLast,
+                            NullElementIsStoredButLeavesOnlyThroughRemoveAll,
+                            RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking,
+                            ChainOfSixDoublesAtTheNextInsertionKeepingOrder,
+                            DeletingThroughTheBasePointerReleasesEverything);
+
+using AllTables = ::testing::Types<SetTable, AssocTable, VertexTagTable, FaceTagTable>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, TableSupport::AdapterNames);
+
+//===-- Tables built with a bucket count -----------------------------------===//
+
+// The tag tables have only the default constructor.
+template <class Adapter> class CountedTableTest : public TableCoreTest<Adapter> {};
+
+TYPED_TEST_SUITE_P(CountedTableTest);
+
+TYPED_TEST_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDistinctInsertion) {
+  typename TypeParam::Table T(1u);
+  std::vector<const void*> Order;
+  for (std::uintptr_t E = 1; E <= 7; ++E) {
+    TypeParam::Insert(T, Ptr(E));
+    TypeParam::Insert(T, Ptr(1)); // duplicates do not count towards growth
+    Order.push_back(Ptr(E));
+    EXPECT_EQ(T.BucketCount(), E < 7 ? 1 : 2) << "after " << E;
+    EXPECT_TRUE(this->Holds(T, Order)) << "after " << E;
+  }
+}
+
+TYPED_TEST_P(CountedTableTest, UnusableCountIgnoresEveryInsertion) {
+  for (unsigned int Count : {0u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(Count);
+    const Scope Balance;
+    typename TypeParam::Table T(Count);
+    for (const void* E : {Ptr(0), Ptr(1), Ptr(2), Ptr(0x80000000)})
+      TypeParam::Insert(T, E);
+    EXPECT_TRUE(this->Holds(T, {}));
+    EXPECT_FALSE(TypeParam::Contains(T, nullptr));
+    EXPECT_FALSE(TypeParam::Contains(T, Ptr(1)));
+    EXPECT_EQ(TypeParam::Position(T, Ptr(1)), 0);
+    EXPECT_EQ(T.BucketCount(), static_cast<int>(Count));
+    EXPECT_FALSE(T.HasBuckets());
+    EXPECT_EQ(Balance.AllocationsSince(), 0u);
+  }
+}
+
+REGISTER_TYPED_TEST_SUITE_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDistinctInsertion,
+                            UnusableCountIgnoresEveryInsertion);
+
+using GeneralTables = ::testing::Types<SetTable, AssocTable>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, TableSupport::AdapterNames);
+
+//===-- Derived tables overriding EvalIndex --------------------------------===//
+
+// Refuses every multiple of 3 (negative index); the rest keep the core's index.
+class RefusingTable : public Exposed<ZorHashTable> {
+protected:
+  int EvalIndex(const void* Element) const override {
+    if (TableSupport::Value(Element) % 3 == 0)
+      return -1;
+    return ZorHashTable::EvalIndex(Element);
+  }
+};
+
+TEST(DerivedTableTest, NegativeIndexRefusesTheElementInEveryOperation) {
+  RefusingTable T;
+  T.Insert(Ptr(3));
+  EXPECT_EQ(T.GetNbElems(), 0);
+  EXPECT_TRUE(T.HasBuckets()) << "the array comes with the first insertion, stored or not";
+  for (std::uintptr_t E = 1; E <= 9; ++E)
+    T.Insert(Ptr(E));
+  const void* const Admitted[] = {Ptr(1), Ptr(2), Ptr(4), Ptr(5), Ptr(7), Ptr(8)};
+  EXPECT_TRUE(IsWholeTable(T, Admitted, 6));
+  for (std::uintptr_t E : {0, 3, 6, 9}) {
+    EXPECT_FALSE(T.Contains(Ptr(E))) << E;
+    EXPECT_EQ(T.GetIndex(Ptr(E)), 0) << E;
+    T.Remove(Ptr(E));
+  }
+  EXPECT_TRUE(IsWholeTable(T, Admitted, 6)) << "removing a refused element disturbs nothing";
+  T.Remove(Ptr(4));
+  const void* const Left[] = {Ptr(1), Ptr(2), Ptr(5), Ptr(7), Ptr(8)};
+  EXPECT_TRUE(IsWholeTable(T, Left, 5));
+}
+
+// Crowds every element into bucket 0, so the chain never gets shorter.
+class CrowdingTable : public Exposed<ZorHashTable> {
+protected:
+  int EvalIndex(const void*) const override { return 0; }
+};
+
+TEST(DerivedTableTest, OverriddenIndexDecidesChainsAndGrowth) {
+  // Once the single chain holds six atoms, every insertion doubles once.
+  const int BucketsAfter[] = {31, 31, 31, 31, 31, 31, 62, 124, 248, 496};
+  CrowdingTable T;
+  std::vector<const void*> Order;
+  for (int Step = 0; Step < 10; ++Step) {
+    const void* E = Ptr(1000 + 37 * static_cast<std::uintptr_t>(Step));
+    T.Insert(E);
+    Order.push_back(E);
+    EXPECT_EQ(T.BucketCount(), BucketsAfter[Step]) << "after insertion " << Step + 1;
+  }
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 10));
+  T.Remove(Order[4]);
+  T.Insert(Order[4]);
+  Order.push_back(Order[4]);
+  Order.erase(Order.begin() + 4);
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 10));
+  EXPECT_EQ(T.BucketCount(), 992) << "re-inserting into the long chain doubles again";
+}
+
+//===-- Resize ---------------------------------------------------------------===//
+
+// Records every count asked of Allocate and refuses positive counts above
+// Cap, so that huge tables can be reasoned about without allocating them.
+// Counts of 0 or less go to the core's own Allocate, which refuses them.
+class AllocationRecordingTable : public ZorHashTable {
+public:
+  using ZorHashTable::ZorHashTable;
+  int BucketCount() const { return GetHashTableSize(); }
+  int CallResize() { return Resize(); }
+
+  int Cap = 4096;
+  mutable std::vector<int> Requests;
+
+protected:
+  ZorHashTableAtomBase** Allocate(int Count) const override {
+    Requests.push_back(Count);
+    if (Count > Cap)
+      return nullptr;
+    return ZorHashTableBase::Allocate(Count);
+  }
+};
+
+TEST(ResizeTest, RefusedDoublingLeavesTheTableAsItWas) {
+  AllocationRecordingTable T;
+  T.Cap = 31;
+  std::vector<const void*> Order;
+  for (std::uintptr_t E = 1; E <= 218; E += 31) { // eight elements, all in bucket 1
+    T.Insert(Ptr(E));
+    Order.push_back(Ptr(E));
+  }
+  EXPECT_EQ(T.Requests, (std::vector<int>{31, 62, 62})) << "growth tried at the 7th and 8th";
+  EXPECT_EQ(T.BucketCount(), 31);
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
+
+  EXPECT_EQ(T.CallResize(), -666);
+  EXPECT_EQ(T.BucketCount(), 31);
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
+
+  T.Cap = 4096;
+  EXPECT_EQ(T.CallResize(), 0);
+  EXPECT_EQ(T.BucketCount(), 62);
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
+}
+
+TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
+  struct Case {
+    unsigned int Constructed;
+    int Requested; // what Resize asks of Allocate
+    int Result;
+  };
+  const Case Cases[] = {
+      {31u, 62, 0},
+      {1u, 2, 0},
+      {1u << 29, 1 << 30, -666},             // positive, refused by the test's cap
+      {1u << 30, INT_MIN, -666},             // 2^31 reads as negative
+      {(1u << 30) + 5u, INT_MIN + 10, -666}, //
+      {0x7FFFFFFFu, -2, -666},               //
+      {0x80000000u, 0, -666},                // already negative: wraps to 0
+      {0xFFFFFFFFu, -2, -666},               //
+      {0u, 0, -666},                         //
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Constructed);
+    AllocationRecordingTable T(C.Constructed);
+    T.Insert(Ptr(1)); // creates the array when the count is usable
+    const bool Usable = C.Result == 0;
+    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
+    T.Requests.clear();
+
+    EXPECT_EQ(T.CallResize(), C.Result);
+    EXPECT_EQ(T.Requests, std::vector<int>{C.Requested});
+    EXPECT_EQ(T.BucketCount(), Usable ? C.Requested : static_cast<int>(C.Constructed));
+    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
+    EXPECT_EQ(T.GetNbElems(), Usable ? 1 : 0);
+  }
+}
+
+//===-- ZorHashTableUtilities ------------------------------------------------===//
+
+TEST(HashTableUtilitiesTest, CastsKeepTheLow32Bits) {
+  static_assert(sizeof(void*) == 8, "the cases below assume 64-bit pointers");
+  struct Case {
+    std::uintptr_t Pointer;
+    int AsInt;
+    KivULONG32 AsULong;
+  };
+  const Case Cases[] = {
+      {0, 0, 0u},
+      {1, 1, 1u},
+      {0x7FFFFFFF, INT_MAX, 0x7FFFFFFFu},
+      {0x80000000, INT_MIN, 0x80000000u},
+      {0xFFFFFFFF, -1, 0xFFFFFFFFu},
+      {0x100000005, 5, 5u},
+      {0xDEADBEEF80000001, INT_MIN + 1, 0x80000001u},
+      {UINTPTR_MAX, -1, 0xFFFFFFFFu},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToInt(Ptr(C.Pointer)), C.AsInt) << C.Pointer;
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Ptr(C.Pointer)), C.AsULong)
+        << C.Pointer;
+  }
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+//===- ZorHashTableFatalErrorReturnsTest.cpp - A reporter that returns -----===//
+//
+// This executable defines its own KivFatalError, which the dynamic linker
+// binds in place of SYSKERN's for the library's call: it records its
+// arguments and returns instead of aborting. That shows the exact arguments
+// of the report, and that a Resize which met a broken index still leaves a
+// whole table: no atom lost, every element reachable by position, nothing
+// leaked when the table goes.
+//
+//===----------------------------------------------------------------------===//
+#include "AllocationFailureInjector.h"
+
+#include "ZorHashTable.h"
+#include "ZorHashTableIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct FatalErrorReport {
+  int Calls = 0;
+  bool AllAlike = true; // every call had the arguments of the first
+  const char* Message = nullptr;
+  const char* Texts[3] = {nullptr, nullptr, nullptr};
+  const char* File = nullptr;
+  int Line = 0;
+};
+FatalErrorReport Report;
+
+bool SameText(const char* A, const char* B) { return A == B || (A && B && std::strcmp(A, B) == 0); }
+
+const void* Ptr(std::uintptr_t Value) { return reinterpret_cast<const void*>(Value); }
+
+// At 31 buckets every element shares bucket 0. Once doubled, multiples of 3
+// have no bucket, which breaks the invariant for the atoms already stored;
+// the rest take the core's index.
+class IndexLostOnGrowthTable : public ZorHashTable {
+public:
+  int BucketCount() const { return GetHashTableSize(); }
+
+protected:
+  int EvalIndex(const void* Element) const override {
+    if (GetHashTableSize() == 31)
+      return 0;
+    if (reinterpret_cast<std::uintptr_t>(Element) % 3 == 0)
+      return -1;
+    return ZorHashTable::EvalIndex(Element);
+  }
+};
+
+} // namespace
+
+// Replaces SYSKERN's reporter for the whole process (declared in SYSKERN.h).
+void KivFatalError(const char* Message, const char* Text1, const char* Text2, const char* Text3,
+                   const char* File, int Line) {
+  if (Report.Calls++ == 0) {
+    Report.Message = Message;
+    Report.Texts[0] = Text1;
+    Report.Texts[1] = Text2;
+    Report.Texts[2] = Text3;
+    Report.File = File;
+    Report.Line = Line;
+    return;
+  }
+  Report.AllAlike = Report.AllAlike && SameText(Message, Report.Message) &&
+                    SameText(Text1, Report.Texts[0]) && SameText(Text2, Report.Texts[1]) &&
+                    SameText(Text3, Report.Texts[2]) && SameText(File, Report.File) &&
+                    Line == Report.Line;
+}
+
+namespace {
+
+TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) {
+  const AllocationFailureInjector::Scope Balance;
+  {
+    IndexLostOnGrowthTable T;
+    for (std::uintptr_t E = 1; E <= 7; ++E)
+      T.Insert(Ptr(E));
+    ASSERT_GE(Report.Calls, 1) << "the test's KivFatalError was not called: not interposed?";
+    EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, "AssertionFailed:NewIndex>=0");
+    EXPECT_EQ(Report.Texts[0], nullptr);
+    EXPECT_EQ(Report.Texts[1], nullptr);
+    EXPECT_EQ(Report.Texts[2], nullptr);
+    ASSERT_NE(Report.File, nullptr);
+    const char Suffix[] = "ZorUtilities.m/src/ZorHashTableBase.cpp";
+    const std::size_t Length = std::strlen(Report.File);
+    ASSERT_GE(Length, sizeof Suffix - 1) << Report.File;
+    EXPECT_STREQ(Report.File + Length - (sizeof Suffix - 1), Suffix);
+    EXPECT_NE(Report.File[0], '/') << "the path is relative to the repository: " << Report.File;
+    EXPECT_GT(Report.Line, 0);
+
+    EXPECT_EQ(T.BucketCount(), 62);
+    ASSERT_EQ(T.GetNbElems(), 7);
+    ZorHashTableIterator* It = T.GetIterator();
+    int Walked = 0;
+    for (; !It->End(); ++*It)
+      EXPECT_EQ(It->GetElem(), Ptr(static_cast<std::uintptr_t>(++Walked)));
+    It->Release();
+    EXPECT_EQ(Walked, 7);
+    for (int Position = 1; Position <= 7; ++Position) {
+      void* Element = nullptr;
+      EXPECT_TRUE(T.GetElem(Position, Element));
+      EXPECT_EQ(Element, Ptr(static_cast<std::uintptr_t>(Position)));
+    }
+    for (std::uintptr_t E : {1, 2, 4, 5, 7})
+      EXPECT_TRUE(T.Contains(Ptr(E))) << "an atom with a valid index is where it belongs: " << E;
+
+    T.Remove(Ptr(4));
+    EXPECT_EQ(T.GetNbElems(), 6);
+    EXPECT_EQ(T.GetIndex(Ptr(5)), 4);
+  }
+  EXPECT_EQ(Balance.Leaked(), 0) << "destroying the table releases every atom";
+}
+
+} // namespace
