@@ -1,0 +1,123 @@
+#===- InterfaceTests.cmake - The exported interface and the package ------===#
+#
+# Tests of what clients depend on beyond behaviour:
+#  * every public header compiles on its own, warnings as errors;
+#  * the library exports exactly the interface its headers declare, its
+#    marker under the plain C name, and runs nothing of its own at load;
+#  * the vtables keep their slot order;
+#  * the installed package alone serves a CMake client and a pkg-config one.
+# Included by tests/CMakeLists.txt; the scripts live in tests/interface/.
+#
+#===----------------------------------------------------------------------===#
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
+set(ZorInterfaceDir ${CMAKE_CURRENT_SOURCE_DIR}/interface)
+set(ZorInterfaceWorkDir ${CMAKE_CURRENT_BINARY_DIR}/interface)
+set(ZorPublicIncludeDirs ${PROJECT_SOURCE_DIR}/interfaces ${PROJECT_SOURCE_DIR}/SYSKERN.m/interfaces)
+list(TRANSFORM ZorPublicIncludeDirs PREPEND -I OUTPUT_VARIABLE ZorPublicIncludeFlags)
+
+# Sanitizer and coverage builds link runtime code with constructors and
+# counters of its own into the library; the load-time checks skip those.
+set(ZorInstrumented OFF)
+if("${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}" MATCHES "-fsanitize|--coverage|-fprofile-arcs")
+  set(ZorInstrumented ON)
+endif()
+
+# GNU binutils by name: their output formats are what the scripts read.
+find_program(ZOR_NM nm)
+find_program(ZOR_READELF readelf)
+find_program(ZOR_CXXFILT c++filt)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZorClang ${CMAKE_CXX_COMPILER})
+else()
+  find_program(ZOR_CLANGXX NAMES clang++ clang++-14)
+  set(ZorClang ${ZOR_CLANGXX})
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ZorGxx ${CMAKE_CXX_COMPILER})
+else()
+  find_program(ZOR_GXX NAMES g++ g++-12)
+  set(ZorGxx ${ZOR_GXX})
+endif()
+find_program(ZOR_PKG_CONFIG NAMES pkg-config pkgconf)
+
+#--- Each public header on its own ----------------------------------------------
+# One object per header, from a translation unit that includes only that
+# header (twice, for the include guard).
+foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
+  get_filename_component(HeaderName ${Header} NAME)
+  get_filename_component(HeaderStem ${Header} NAME_WE)
+  set(HeaderSource ${ZorInterfaceWorkDir}/headers/${HeaderStem}.cpp)
+  file(CONFIGURE OUTPUT ${HeaderSource} @ONLY
+       CONTENT "// Generated: @HeaderName@ compiles on its own.\n#include \"@HeaderName@\"\n#include \"@HeaderName@\"\n")
+  add_test(NAME Interface.Header.${HeaderStem}
+           COMMAND ${CMAKE_CXX_COMPILER} ${CMAKE_CXX17_STANDARD_COMPILE_OPTION}
+                   -Wall -Wextra -Wpedantic -Werror ${ZorPublicIncludeFlags}
+                   -c ${HeaderSource} -o ${ZorInterfaceWorkDir}/headers/${HeaderStem}.o)
+  set_tests_properties(Interface.Header.${HeaderStem} PROPERTIES LABELS interface)
+endforeach()
+
+#--- The export surface -------------------------------------------------------------
+set(ZorExportsArgs
+  --library $<TARGET_FILE:ZorUtilities>
+  --headers ${ZORUTILITIES_PUBLIC_HEADERS}
+  --include ${ZorPublicIncludeDirs}
+  --nm ${ZOR_NM} --readelf ${ZOR_READELF} --cxxfilt ${ZOR_CXXFILT})
+if(ZorClang)
+  list(APPEND ZorExportsArgs --clang ${ZorClang})
+endif()
+if(ZorInstrumented)
+  list(APPEND ZorExportsArgs --instrumented)
+endif()
+add_test(NAME Interface.Exports
+         COMMAND ${Python3_EXECUTABLE} ${ZorInterfaceDir}/CheckExports.py ${ZorExportsArgs})
+set_tests_properties(Interface.Exports PROPERTIES LABELS interface)
+
+# The marker, found at run time by its plain name; silent load and unload.
+add_executable(ZorMarkerLoad interface/MarkerLoad.cpp)
+target_link_libraries(ZorMarkerLoad PRIVATE ZorUtilitiesWarnings ${CMAKE_DL_LIBS})
+add_dependencies(ZorMarkerLoad ZorUtilities)
+add_test(NAME Interface.MarkerLoad COMMAND ZorMarkerLoad $<TARGET_FILE:ZorUtilities>)
+set_tests_properties(Interface.MarkerLoad PROPERTIES LABELS interface FAIL_REGULAR_EXPRESSION ".")
+
+#--- Virtual slot order ------------------------------------------------------------
+add_test(NAME Interface.VirtualSlotOrder
+         COMMAND ${Python3_EXECUTABLE} ${ZorInterfaceDir}/CheckVirtualSlots.py
+                 --gxx ${ZorGxx}
+                 --include ${ZorPublicIncludeDirs} ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src
+                 --work-dir ${ZorInterfaceWorkDir}/slots)
+set_tests_properties(Interface.VirtualSlotOrder PROPERTIES LABELS interface)
+
+zor_add_test(ZorVirtualSlotTest SOURCES interface/VirtualSlotTest.cpp)
+target_include_directories(ZorVirtualSlotTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
+
+#--- The installed package, used by clients ------------------------------------------
+set(ZorPublicHeaderNames "")
+foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
+  get_filename_component(HeaderName ${Header} NAME)
+  list(APPEND ZorPublicHeaderNames ${HeaderName})
+endforeach()
+set(ZorInstallParams ${ZorInterfaceWorkDir}/InstallConsumerParams-$<CONFIG>.cmake)
+file(GENERATE OUTPUT ${ZorInstallParams} CONTENT "\
+set(BUILD_DIR [==[${CMAKE_BINARY_DIR}]==])
+set(SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])
+set(WORK_DIR [==[${ZorInterfaceWorkDir}/install]==])
+set(CONFIG [==[$<CONFIG>]==])
+set(GENERATOR [==[${CMAKE_GENERATOR}]==])
+set(MAKE_PROGRAM [==[${CMAKE_MAKE_PROGRAM}]==])
+set(CXX_COMPILER [==[${CMAKE_CXX_COMPILER}]==])
+set(CXX_FLAGS [==[${CMAKE_CXX_FLAGS}]==])
+set(CXX_STANDARD_FLAG [==[${CMAKE_CXX17_STANDARD_COMPILE_OPTION}]==])
+set(EXE_LINKER_FLAGS [==[${CMAKE_EXE_LINKER_FLAGS}]==])
+set(LIBDIR [==[${CMAKE_INSTALL_LIBDIR}]==])
+set(VERSION [==[${PROJECT_VERSION}]==])
+set(SOVERSION [==[${ZORUTILITIES_SOVERSION}]==])
+set(PUBLIC_HEADERS [==[${ZorPublicHeaderNames}]==])
+set(PKG_CONFIG [==[${ZOR_PKG_CONFIG}]==])
+set(READELF [==[${ZOR_READELF}]==])
+")
+add_test(NAME Interface.InstallConsumer
+         COMMAND ${CMAKE_COMMAND} -DPARAMS=${ZorInstallParams} -P ${ZorInterfaceDir}/InstallConsumer.cmake)
+# Tests that install the build share the lock: one install at a time.
+set_tests_properties(Interface.InstallConsumer PROPERTIES
+  LABELS interface RESOURCE_LOCK ZorUtilitiesInstall TIMEOUT 300)

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+# ===- CheckVirtualSlots.py - Vtable layout of the tables and iterators ----===#
+#
+# Clients derive from the tables and call through the vtables compiled into
+# their own binaries, so the order of the virtual slots is part of the ABI.
+# This compiles the public headers, together with the internal atoms and
+# concrete iterators, with g++ -fdump-lang-class and compares every vtable
+# with the layout below: the destructor pair first, then the operations in
+# order, each filled by the class named (or pure).
+#
+# The dump prints both forms of operator++ under the same name; which slot is
+# the prefix form is pinned by VirtualSlotTest.cpp, which reads the slot of
+# each member pointer.
+#
+# ===----------------------------------------------------------------------===#
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+PURE = None
+
+# class -> [(operation, class whose definition fills the slot, or PURE)];
+# the destructor pair is the first entry.
+LAYOUT = {
+    "ZorHashTableAtomBase": [("~", "ZorHashTableAtomBase")],
+    "ZorHashTableAtomWithAssoc": [("~", "ZorHashTableAtomWithAssoc")],
+    "ZorHashTableBase": [
+        ("~", "ZorHashTableBase"),
+        ("Contains", "ZorHashTableBase"),
+        ("Remove", "ZorHashTableBase"),
+        ("Allocate", PURE),
+        ("CreateNewAtom", PURE),
+        ("EvalIndex", "ZorHashTableBase"),
+    ],
+    "ZorHashTable": [
+        ("~", "ZorHashTable"),
+        ("Contains", "ZorHashTable"),
+        ("Remove", "ZorHashTable"),
+        ("Allocate", "ZorHashTable"),
+        ("CreateNewAtom", "ZorHashTable"),
+        ("EvalIndex", "ZorHashTableBase"),
+    ],
+    "ZorHashTableWithAssoc": [
+        ("~", "ZorHashTableWithAssoc"),
+        ("Contains", "ZorHashTableWithAssoc"),
+        ("Remove", "ZorHashTableWithAssoc"),
+        ("Allocate", "ZorHashTableWithAssoc"),
+        ("CreateNewAtom", "ZorHashTableWithAssoc"),
+        ("EvalIndex", "ZorHashTableBase"),
+    ],
+    "ZorHashTableBaseIterator": [
+        ("~", "ZorHashTableBaseIterator"),
+        ("operator++", "ZorHashTableBaseIterator"),
+        ("operator++", "ZorHashTableBaseIterator"),
+    ],
+    "ZorHashTableIterator": [
+        ("~", "ZorHashTableIterator"),
+        ("operator++", PURE),
+        ("operator++", PURE),
+        ("Begin", PURE),
+        ("End", PURE),
+        ("GetElem", PURE),
+    ],
+    "ZorHashTableWithAssocIterator": [
+        ("~", "ZorHashTableWithAssocIterator"),
+        ("operator++", PURE),
+        ("operator++", "ZorHashTableBaseIterator"),
+        ("Begin", PURE),
+        ("End", PURE),
+        ("GetElem", PURE),
+        ("GetAssoc", PURE),
+        ("GetElemAndAssoc", PURE),
+    ],
+    "ZorHashTableIteratorImpl": [
+        ("~", "ZorHashTableIteratorImpl"),
+        ("operator++", "ZorHashTableIteratorImpl"),
+        ("operator++", "ZorHashTableIteratorImpl"),
+        ("Begin", "ZorHashTableIteratorImpl"),
+        ("End", "ZorHashTableIteratorImpl"),
+        ("GetElem", "ZorHashTableIteratorImpl"),
+    ],
+    "ZorHashTableWithAssocIteratorImpl": [
+        ("~", "ZorHashTableWithAssocIteratorImpl"),
+        ("operator++", "ZorHashTableWithAssocIteratorImpl"),
+        ("operator++", "ZorHashTableBaseIterator"),
+        ("Begin", "ZorHashTableWithAssocIteratorImpl"),
+        ("End", "ZorHashTableWithAssocIteratorImpl"),
+        ("GetElem", "ZorHashTableWithAssocIteratorImpl"),
+        ("GetAssoc", "ZorHashTableWithAssocIteratorImpl"),
+        ("GetElemAndAssoc", "ZorHashTableWithAssocIteratorImpl"),
+    ],
+}
+# The tag tables add no virtual operation and override only the destructor.
+for Tag in ("ZorVertexTagVertexHashTable", "ZorFaceTagFaceHashTable"):
+    LAYOUT[Tag] = [("~", Tag)] + LAYOUT["ZorHashTableWithAssoc"][1:]
+
+HEADERS = [
+    "ZorHashTable.h", "ZorHashTableWithAssoc.h", "ZorHashTableIterator.h",
+    "ZorHashTableWithAssocIterator.h", "ZorVertexTagVertexHashTable.h",
+    "ZorFaceTagFaceHashTable.h",
+    # Internal: the atoms and the concrete iterators.
+    "ZorHashTableAtoms.h", "ZorHashTableIteratorImpl.h",
+]
+
+
+def expected_entries(name):
+    """The vtable entries after offset-to-top and typeinfo, as g++ prints them."""
+    layout = LAYOUT[name]
+    abstract = any(owner is PURE for _, owner in layout)
+    entries = []
+    for operation, owner in layout:
+        if operation == "~":
+            # g++ leaves the destructor slots of an abstract class empty: no
+            # object of that dynamic type can be destroyed.
+            entries += ["0", "0"] if abstract else [f"{owner}::~{owner}"] * 2
+        else:
+            entries.append("__cxa_pure_virtual" if owner is PURE else f"{owner}::{operation}")
+    return entries
+
+
+def read_dump(path):
+    vtables, current = {}, None
+    for line in open(path):
+        line = line.rstrip("\n")
+        header = re.match(r"^Vtable for (\S+)$", line)
+        if header:
+            current = vtables.setdefault(header.group(1), [])
+            continue
+        if current is None:
+            continue
+        entry = re.match(r"^\d+\s+(.*)$", line)
+        if entry:
+            current.append(entry.group(1).replace("(int (*)(...))", "").strip())
+        elif not line.strip():
+            current = None
+    # Drop the offset-to-top and typeinfo entries.
+    return {name: entries[2:] for name, entries in vtables.items()}
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks the vtable layouts against the ABI.")
+    parser.add_argument("--gxx", required=True, help="g++ (8 or later)")
+    parser.add_argument("--include", nargs="+", required=True)
+    parser.add_argument("--work-dir", required=True)
+    args = parser.parse_args()
+
+    os.makedirs(args.work_dir, exist_ok=True)
+    source = os.path.join(args.work_dir, "VirtualSlots.cpp")
+    dump = os.path.join(args.work_dir, "VirtualSlots.class")
+    with open(source, "w") as out:
+        out.writelines(f'#include "{header}"\n' for header in HEADERS)
+    command = [args.gxx, "-std=c++17", "-fsyntax-only", f"-fdump-lang-class={dump}", source]
+    command += [f"-I{directory}" for directory in args.include]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0 or not os.path.exists(dump):
+        print(f"CheckVirtualSlots: {' '.join(command)} failed:\n{result.stderr}")
+        return 2
+
+    vtables = read_dump(dump)
+    problems = 0
+    for name in LAYOUT:
+        expected = expected_entries(name)
+        actual = vtables.get(name)
+        if actual == expected:
+            print(f"ok: {name}: {len(expected)} entries")
+            continue
+        problems += 1
+        print(f"error: {name}: vtable differs")
+        if actual is None:
+            print("  no vtable in the dump")
+            continue
+        for index in range(max(len(expected), len(actual))):
+            want = expected[index] if index < len(expected) else "(none)"
+            have = actual[index] if index < len(actual) else "(none)"
+            mark = "  " if want == have else "!="
+            print(f"  {mark} slot {index}: expected {want}, got {have}")
+    # A polymorphic class of the library that the layout does not know of
+    # would escape the check.
+    for name in sorted(set(vtables) - set(LAYOUT)):
+        if name.startswith("Zor"):
+            problems += 1
+            print(f"error: {name}: polymorphic class without an expected layout")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
