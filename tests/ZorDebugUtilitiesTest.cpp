@@ -1,0 +1,216 @@
+//===- ZorDebugUtilitiesTest.cpp - Tests of the time stamp text ------------===//
+//
+// The text of ZorDebugUtilities::GetTimeStampString. Its formatter,
+// ZorTimeStampFormat::FormatTicks, is internal and compiled into this test, so
+// that fixed clock readings can be rendered under fixed time zones; the
+// exported function is then checked against the real clock, also from several
+// threads at once. Time zones are POSIX TZ strings, which need no zone data.
+//
+//===----------------------------------------------------------------------===//
+#include "ZorDebugUtilities.h"
+#include "ZorTimeStampFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t TicksPerSecond = 10000000;
+constexpr std::int64_t TicksPerMillisecond = 10000;
+constexpr const char* InvalidText = "00000000_000000.000";
+
+constexpr const char* Utc = "UTC0";
+constexpr const char* HalfHourAhead = "IST-5:30";
+constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+constexpr std::int64_t DaysFromCivil(std::int64_t Year, int Month, int Day) {
+  Year -= Month <= 2 ? 1 : 0;
+  const std::int64_t Era = (Year >= 0 ? Year : Year - 399) / 400;
+  const std::int64_t YearOfEra = Year - Era * 400;
+  const std::int64_t DayOfYear = (153 * (Month > 2 ? Month - 3 : Month + 9) + 2) / 5 + Day - 1;
+  const std::int64_t DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+  return Era * 146097 + DayOfEra - 719468;
+}
+
+// The clock reading, in 100 ns ticks, of a UTC date and time.
+constexpr std::int64_t UtcTicks(std::int64_t Year, int Month, int Day, int Hour, int Minute,
+                                int Second, std::int64_t SubSecondTicks = 0) {
+  return ((DaysFromCivil(Year, Month, Day) * 24 + Hour) * 3600 + Minute * std::int64_t{60} +
+          Second) *
+             TicksPerSecond +
+         SubSecondTicks;
+}
+
+static_assert(UtcTicks(1970, 1, 1, 0, 0, 0) == 0, "epoch");
+static_assert(UtcTicks(2000, 3, 1, 0, 0, 0) == 951868800 * TicksPerSecond, "known date");
+
+// Sets TZ for the life of the object and restores the previous zone after.
+class ScopedTimeZone {
+public:
+  explicit ScopedTimeZone(const char* Zone) {
+    if (const char* Old = std::getenv("TZ")) {
+      HadZone = true;
+      OldZone = Old;
+    }
+    setenv("TZ", Zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (HadZone)
+      setenv("TZ", OldZone.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+  bool HadZone = false;
+  std::string OldZone;
+};
+
+// The wall clock as the library reads it.
+std::int64_t NowTicks() {
+  timespec Now{};
+  clock_gettime(CLOCK_REALTIME, &Now);
+  return static_cast<std::int64_t>(Now.tv_sec) * TicksPerSecond +
+         static_cast<std::int64_t>(Now.tv_nsec) / 100;
+}
+
+// 19 characters: digits, with '_' at index 8 and '.' at index 15.
+bool HasTimeStampShape(const std::string& Text) {
+  if (Text.size() != 19)
+    return false;
+  for (std::size_t Index = 0; Index < Text.size(); ++Index) {
+    const char Expected = Index == 8 ? '_' : Index == 15 ? '.' : '0';
+    if (Expected == '0' ? !std::isdigit(static_cast<unsigned char>(Text[Index]))
+                        : Text[Index] != Expected)
+      return false;
+  }
+  return true;
+}
+
+struct FormatCase {
+  const char* Name;
+  const char* Zone;
+  std::int64_t Ticks;
+  const char* Expected;
+};
+
+void PrintTo(const FormatCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class TimeStampFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(TimeStampFormatTest, RendersReadingInLocalTime) {
+  const FormatCase& Case = GetParam();
+  const ScopedTimeZone Zone(Case.Zone);
+  EXPECT_EQ(ZorTimeStampFormat::FormatTicks(Case.Ticks), Case.Expected) << "ticks " << Case.Ticks;
+}
+
+const FormatCase FormatCases[] = {
+    {"Example", Utc, UtcTicks(2021, 3, 5, 9, 7, 3, 45 * TicksPerMillisecond),
+     "20210305_090703.045"},
+    {"MillisecondsTruncated", Utc, UtcTicks(2021, 3, 5, 12, 0, 0, TicksPerSecond - 1),
+     "20210305_120000.999"},
+    {"FiveMilliseconds", Utc, UtcTicks(2021, 3, 5, 9, 7, 3, 5 * TicksPerMillisecond),
+     "20210305_090703.005"},
+    {"FortyFiveAndAlmostOne", Utc, UtcTicks(2021, 3, 5, 9, 7, 3, 46 * TicksPerMillisecond - 1),
+     "20210305_090703.045"},
+    {"Midnight", Utc, UtcTicks(2021, 3, 5, 0, 0, 0), "20210305_000000.000"},
+    {"JanuaryAndFullYear", Utc, UtcTicks(1999, 1, 31, 23, 59, 59), "19990131_235959.000"},
+    {"LeapDay", Utc, UtcTicks(2024, 2, 29, 13, 14, 15, 999 * TicksPerMillisecond),
+     "20240229_131415.999"},
+    {"Epoch", Utc, 0, "19700101_000000.000"},
+    {"OneTickBeforeEpoch", Utc, -1, "19691231_235959.999"},
+    {"OneSecondBeforeEpoch", Utc, -TicksPerSecond, "19691231_235959.000"},
+    {"JustOverOneSecondBeforeEpoch", Utc, -TicksPerSecond - 1, "19691231_235958.999"},
+    {"Before1970", Utc, UtcTicks(1969, 7, 20, 20, 17, 40, 123 * TicksPerMillisecond),
+     "19690720_201740.123"},
+    {"YearZero", Utc, UtcTicks(0, 1, 1, 0, 0, 0), "00000101_000000.000"},
+    {"YearMinusOne", Utc, UtcTicks(0, 1, 1, 0, 0, 0) - 1, InvalidText},
+    {"LastFourDigitYear", Utc, UtcTicks(9999, 12, 31, 23, 59, 59, TicksPerSecond - 1),
+     "99991231_235959.999"},
+    {"FiveDigitYear", Utc, UtcTicks(10000, 1, 1, 0, 0, 0), InvalidText},
+    {"LargestReading", Utc, std::numeric_limits<std::int64_t>::max(), InvalidText},
+    {"SmallestReading", Utc, std::numeric_limits<std::int64_t>::min(), InvalidText},
+    {"HalfHourExample", HalfHourAhead, UtcTicks(2021, 3, 5, 3, 37, 3, 45 * TicksPerMillisecond),
+     "20210305_090703.045"},
+    {"HalfHourEpoch", HalfHourAhead, 0, "19700101_053000.000"},
+    {"HalfHourBeforeEpoch", HalfHourAhead, -1, "19700101_052959.999"},
+    {"HalfHourNewYear", HalfHourAhead, UtcTicks(2021, 12, 31, 18, 30, 0), "20220101_000000.000"},
+    // The year that counts is the local one: 9999 in UTC, 10000 here.
+    {"HalfHourLastFourDigitYear", HalfHourAhead,
+     UtcTicks(9999, 12, 31, 18, 29, 59, TicksPerSecond - 1), "99991231_235959.999"},
+    {"HalfHourFiveDigitYear", HalfHourAhead, UtcTicks(9999, 12, 31, 18, 30, 0), InvalidText},
+    {"WinterTime", CentralEurope, UtcTicks(2021, 1, 15, 10, 0, 0), "20210115_110000.000"},
+    {"SummerTime", CentralEurope, UtcTicks(2021, 7, 1, 10, 0, 0), "20210701_120000.000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Readings, TimeStampFormatTest, testing::ValuesIn(FormatCases),
+                         [](const testing::TestParamInfo<FormatCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+// The exported function renders the clock at the moment of the call: its text
+// lies between the texts of readings taken just before and just after.
+class TimeStampStringTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(TimeStampStringTest, RendersTheClockAtTheCall) {
+  const ScopedTimeZone Zone(GetParam());
+  for (int Round = 0; Round < 50; ++Round) {
+    const std::int64_t Before = NowTicks();
+    const std::string Text = ZorDebugUtilities::GetTimeStampString();
+    const std::int64_t After = NowTicks();
+    ASSERT_TRUE(HasTimeStampShape(Text)) << Text;
+    // Fixed-width digits: text order is time order.
+    ASSERT_LE(ZorTimeStampFormat::FormatTicks(Before), Text);
+    ASSERT_LE(Text, ZorTimeStampFormat::FormatTicks(After));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, TimeStampStringTest, testing::Values(Utc, HalfHourAhead),
+                         [](const testing::TestParamInfo<const char*>& Info) {
+                           return std::string(Info.index == 0 ? "Utc" : "HalfHourAhead");
+                         });
+
+// Several threads at once; the sanitizer builds watch for shared state.
+TEST(TimeStampStringConcurrency, ThreadsCallAtOnce) {
+  const ScopedTimeZone Zone(HalfHourAhead);
+  constexpr int NbThreads = 8;
+  constexpr int NbCalls = 300;
+  std::vector<int> Failures(NbThreads, 0);
+  std::vector<std::string> FirstBad(NbThreads);
+  std::vector<std::thread> Threads;
+  Threads.reserve(NbThreads);
+  for (int Index = 0; Index < NbThreads; ++Index) {
+    Threads.emplace_back([&Failures, &FirstBad, Index] {
+      for (int Call = 0; Call < NbCalls; ++Call) {
+        const std::int64_t Before = NowTicks();
+        const std::string Text = ZorDebugUtilities::GetTimeStampString();
+        const std::int64_t After = NowTicks();
+        if (!HasTimeStampShape(Text) || Text < ZorTimeStampFormat::FormatTicks(Before) ||
+            ZorTimeStampFormat::FormatTicks(After) < Text) {
+          if (Failures[Index]++ == 0)
+            FirstBad[Index] = Text;
+        }
+      }
+    });
+  }
+  for (std::thread& Thread : Threads)
+    Thread.join();
+  for (int Index = 0; Index < NbThreads; ++Index)
+    EXPECT_EQ(Failures[Index], 0) << "thread " << Index << ", first bad text " << FirstBad[Index];
+}
+
+} // namespace
