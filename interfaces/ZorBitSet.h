@@ -1,33 +1,36 @@
 //===- ZorBitSet.h - Growable bit set with inline storage -------*- C++ -*-===//
-//
-// A set of bits indexed by an unsigned 32-bit number that grows on demand.
-// The first 64 bits live inside the object, so a small set never touches the
-// heap; beyond that the bits live in a heap block whose size in bytes is a
-// power of two (at most 2^29 bytes, enough for bit 2^32 - 1).
-//
-// Contract:
-//  * Ownership: a set alone owns its heap block. Copies (construction and
-//    assignment) are deep: source and target never share storage.
-//  * Reading beyond the storage is no error: Test gives 0 and never grows.
-//    Set grows the storage first whenever the bit lies beyond it, even when it
-//    clears the bit. Storage never shrinks, and never returns from the heap to
-//    the inline bytes.
-//  * Out of memory: std::bad_alloc passes to the caller, and a set whose growth
-//    fails keeps its storage and every bit.
-//  * Threads: concurrent Test on a set nobody modifies is safe; everything
-//    else needs exclusive access.
-//
-// Representation: bit b lives in byte b / 8, under mask 1 << (b % 8). Bytes
-// points at InlineBytes (UsesInline 1, NbBytes 8) or at a heap block of
-// NbBytes bytes, a power of two of at least 8. Every byte of the storage is
-// initialised: storage is zero-filled when it comes into being.
-//
+///
+/// \file
+/// A set of bits indexed by an unsigned 32-bit number that grows on demand.
+/// The first 64 bits live inside the object, so a small set never touches the
+/// heap; beyond that the bits live in a heap block whose size in bytes is a
+/// power of two (at most 2^29 bytes, enough for bit 2^32 - 1).
+///
+/// Contract:
+///  * Ownership: a set alone owns its heap block. Copies (construction and
+///    assignment) are deep: source and target never share storage.
+///  * Reading beyond the storage is no error: Test gives 0 and never grows.
+///    Set grows the storage first whenever the bit lies beyond it, even when it
+///    clears the bit. Storage never shrinks, and never returns from the heap to
+///    the inline bytes.
+///  * Out of memory: std::bad_alloc passes to the caller, and a set whose growth
+///    fails keeps its storage and every bit.
+///  * Threads: concurrent Test on a set nobody modifies is safe; everything
+///    else needs exclusive access.
+///
+/// Representation: bit b lives in byte b / 8, under mask 1 << (b % 8). Bytes
+/// points at InlineBytes (UsesInline 1, NbBytes 8) or at a heap block of
+/// NbBytes bytes, a power of two of at least 8. Every byte of the storage is
+/// initialised: storage is zero-filled when it comes into being.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORBITSET_H
 #define ZORBITSET_H
 
 #include "ZorUtilities.h"
 
+/// A growable set of bits whose first 64 bits live inside the object. The
+/// contract and the representation are in ZorBitSet.h.
 class ZOR_UTILITIES_EXPORT ZorBitSet {
 public:
   /// An inline set of 64 bits, all clear.
@@ -82,10 +85,10 @@ protected:
   /// which no block can hold. The new block is taken before anything changes.
   unsigned char Resize(unsigned int NbBytesWanted, unsigned char Keep);
 
-  unsigned char InlineBytes[8];
-  unsigned char* Bytes;
-  int NbBytes;
-  unsigned char UsesInline;
+  unsigned char InlineBytes[8]; ///< Bits 0 to 63 while the set is inline.
+  unsigned char* Bytes;         ///< The storage in use: InlineBytes or a heap block.
+  int NbBytes;                  ///< Bytes of storage in use; 8 while inline.
+  unsigned char UsesInline;     ///< 1 while Bytes points at InlineBytes.
 };
 
 #endif // ZORBITSET_H

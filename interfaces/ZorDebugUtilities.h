@@ -1,7 +1,8 @@
 //===- ZorDebugUtilities.h - Debugging helpers ------------------*- C++ -*-===//
-//
-// Helpers for logs and debug output of client libraries.
-//
+///
+/// \file
+/// Helpers for logs and debug output of client libraries.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORDEBUGUTILITIES_H
 #define ZORDEBUGUTILITIES_H
@@ -10,6 +11,7 @@
 
 #include <string>
 
+/// Helpers for logs and debug output.
 namespace ZorDebugUtilities {
 /// The current local date and time to the millisecond, as the 19 characters
 /// "YYYYMMDD_HHMMSS.mmm" (for example "20210305_090703.045"). Seconds and

@@ -1,14 +1,15 @@
 //===- ZorHashTable.h - Insertion-ordered set of pointers -------*- C++ -*-===//
-//
-// A set of opaque pointers, compared by identity, that remembers insertion
-// order and gives each element a 1-based position. Use it where membership,
-// order and position are all that is needed; ZorHashTableWithAssoc carries a
-// value with each element.
-//
-// The contract (ownership, misses, the null element, threads, iterators) is
-// that of ZorHashTableBase.h. Insert allocates only the stored atom, plus the
-// bucket array on first use and on growth; lookups allocate nothing.
-//
+///
+/// \file
+/// A set of opaque pointers, compared by identity, that remembers insertion
+/// order and gives each element a 1-based position. Use it where membership,
+/// order and position are all that is needed; ZorHashTableWithAssoc carries a
+/// value with each element.
+///
+/// The contract (ownership, misses, the null element, threads, iterators) is
+/// that of ZorHashTableBase.h. Insert allocates only the stored atom, plus the
+/// bucket array on first use and on growth; lookups allocate nothing.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLE_H
 #define ZORHASHTABLE_H
@@ -17,6 +18,8 @@
 
 class ZorHashTableIterator;
 
+/// An insertion-ordered set of opaque pointers, each with a 1-based position.
+/// The contract is in ZorHashTable.h and ZorHashTableBase.h.
 class ZOR_UTILITIES_EXPORT ZorHashTable : public ZorHashTableBase {
 public:
   /// An empty table of 31 buckets.

@@ -1,28 +1,29 @@
 //===- ZorHashTableBase.h - Insertion-ordered pointer hash table -*- C++ -*-===//
-//
-// The core of every table in the library: a chained hash table of opaque
-// element pointers, compared by identity alone, whose atoms are also linked in
-// insertion order so that every element has a 1-based position. The core does
-// all the work on the structure; a concrete table only chooses the kind of
-// atom (CreateNewAtom) and how the bucket array is obtained (Allocate), and may
-// override the bucket index (EvalIndex).
-//
-// Contract, for this class and every table derived from it:
-//  * Ownership: a table owns its atoms and its bucket array. It never
-//    dereferences, owns or frees the element pointers it stores.
-//  * Misses: an absent, refused or out-of-range request gives false, null or
-//    0; out-parameters are set to null before the lookup. Nothing throws but
-//    the global allocation functions (std::bad_alloc).
-//  * Null element: stored, found and positioned like any other, but removal by
-//    element ignores it; only RemoveAll and the destructor take it out.
-//  * Threads: no locks. One thread at a time modifies a table; the const
-//    operations write nothing, so several threads may read an unmodified one.
-//  * Iterators (ZorHashTableBaseIterator.h) survive insertions and growth;
-//    removing the element under a cursor, RemoveAll and destruction leave
-//    that iterator good only for Begin, AddRef and Release (after destruction
-//    of the table, only AddRef and Release).
-//  * Tables are neither copyable nor assignable.
-//
+///
+/// \file
+/// The core of every table in the library: a chained hash table of opaque
+/// element pointers, compared by identity alone, whose atoms are also linked in
+/// insertion order so that every element has a 1-based position. The core does
+/// all the work on the structure; a concrete table only chooses the kind of
+/// atom (CreateNewAtom) and how the bucket array is obtained (Allocate), and may
+/// override the bucket index (EvalIndex).
+///
+/// Contract, for this class and every table derived from it:
+///  * Ownership: a table owns its atoms and its bucket array. It never
+///    dereferences, owns or frees the element pointers it stores.
+///  * Misses: an absent, refused or out-of-range request gives false, null or
+///    0; out-parameters are set to null before the lookup. Nothing throws but
+///    the global allocation functions (std::bad_alloc).
+///  * Null element: stored, found and positioned like any other, but removal by
+///    element ignores it; only RemoveAll and the destructor take it out.
+///  * Threads: no locks. One thread at a time modifies a table; the const
+///    operations write nothing, so several threads may read an unmodified one.
+///  * Iterators (ZorHashTableBaseIterator.h) survive insertions and growth;
+///    removing the element under a cursor, RemoveAll and destruction leave
+///    that iterator good only for Begin, AddRef and Release (after destruction
+///    of the table, only AddRef and Release).
+///  * Tables are neither copyable nor assignable.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEBASE_H
 #define ZORHASHTABLEBASE_H
@@ -34,7 +35,8 @@
 /// ever see pointers to it in the protected interface.
 class ZorHashTableAtomBase;
 
-/// Abstract base of the pointer hash tables.
+/// Abstract base of the pointer hash tables. The contract of every table is in
+/// ZorHashTableBase.h.
 ///
 /// Representation:
 ///  * Without buckets (Buckets null) the table is empty: NbElems 0, FirstAtom
@@ -109,11 +111,11 @@ protected:
   /// with nothing changed when no new array was obtained.
   int Resize();
 
-  int HashTableSize;
-  int NbElems;
-  ZorHashTableAtomBase** Buckets;
-  ZorHashTableAtomBase* FirstAtom;
-  ZorHashTableAtomBase* LastAtom;
+  int HashTableSize;               ///< Number of buckets.
+  int NbElems;                     ///< Number of atoms held.
+  ZorHashTableAtomBase** Buckets;  ///< The chain heads; null until the first insertion.
+  ZorHashTableAtomBase* FirstAtom; ///< The oldest atom; null when empty.
+  ZorHashTableAtomBase* LastAtom;  ///< The newest atom; null when empty.
 
   // Iterators read FirstAtom to start their walk.
   friend class ZorHashTableBaseIterator;

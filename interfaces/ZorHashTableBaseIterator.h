@@ -1,42 +1,47 @@
 //===- ZorHashTableBaseIterator.h - Cursor over a table ---------*- C++ -*-===//
-//
-// The common part of the iterators that a table's GetIterator hands out: a
-// reference count and a cursor that walks the table's insertion order, oldest
-// element first. Clients use it through ZorHashTableIterator or
-// ZorHashTableWithAssocIterator.
-//
-// Contract:
-//  * Ownership: an iterator is owned by its reference count. GetIterator gives
-//    the caller one reference; AddRef adds one; each holder drops its own with
-//    Release, and the Release that brings the count to 0 destroys it. Nobody
-//    deletes an iterator directly (the destructors are protected).
-//  * An iterator holds plain pointers to its table and to the atom under its
-//    cursor. It never modifies the table, does not keep it alive, and the
-//    table does not know its iterators.
-//  * Only End() tells the end: GetElem() or GetAssoc() may yield null for a
-//    stored null element or null associated pointer.
-//  * Threads: nothing is atomic. An iterator and its table are used by one
-//    thread at a time; several threads may each walk their own iterator over a
-//    table that nobody modifies.
-//
-// What a change of the table does to a live iterator:
-//
-//   Change                                   | The iterator
-//   -----------------------------------------+----------------------------------
-//   Insert (also when the buckets double)    | valid; reaches the new element
-//                                            | later, or stays at the end
-//   ModifyAssoc                              | valid; GetAssoc sees the new value
-//   removal of an element not under cursor   | valid; the walk skips it
-//   removal of the element under the cursor, | only Begin, AddRef, Release
-//   or RemoveAll                             |
-//   destruction of the table                 | only AddRef, Release
-//
+///
+/// \file
+/// The common part of the iterators that a table's GetIterator hands out: a
+/// reference count and a cursor that walks the table's insertion order, oldest
+/// element first. Clients use it through ZorHashTableIterator or
+/// ZorHashTableWithAssocIterator.
+///
+/// Contract:
+///  * Ownership: an iterator is owned by its reference count. GetIterator gives
+///    the caller one reference; AddRef adds one; each holder drops its own with
+///    Release, and the Release that brings the count to 0 destroys it. Nobody
+///    deletes an iterator directly (the destructors are protected).
+///  * An iterator holds plain pointers to its table and to the atom under its
+///    cursor. It never modifies the table, does not keep it alive, and the
+///    table does not know its iterators.
+///  * Only End() tells the end: GetElem() or GetAssoc() may yield null for a
+///    stored null element or null associated pointer.
+///  * Threads: nothing is atomic. An iterator and its table are used by one
+///    thread at a time; several threads may each walk their own iterator over a
+///    table that nobody modifies.
+///
+/// What a change of the table does to a live iterator:
+///
+/// ~~~{.unparsed}
+///   Change                                   | The iterator
+///   -----------------------------------------+----------------------------------
+///   Insert (also when the buckets double)    | valid; reaches the new element
+///                                            | later, or stays at the end
+///   ModifyAssoc                              | valid; GetAssoc sees the new value
+///   removal of an element not under cursor   | valid; the walk skips it
+///   removal of the element under the cursor, | only Begin, AddRef, Release
+///   or RemoveAll                             |
+///   destruction of the table                 | only AddRef, Release
+/// ~~~
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEBASEITERATOR_H
 #define ZORHASHTABLEBASEITERATOR_H
 
 #include "ZorHashTableBase.h"
 
+/// The reference count and the cursor of every iterator. Ownership, threads
+/// and invalidation are in ZorHashTableBaseIterator.h.
 class ZOR_UTILITIES_EXPORT ZorHashTableBaseIterator {
 public:
   ZorHashTableBaseIterator(const ZorHashTableBaseIterator&) = delete;
@@ -55,10 +60,10 @@ protected:
   /// Clears the pointers; touches neither the table nor the atom.
   virtual ~ZorHashTableBaseIterator();
 
-  // The advance, in both forms. The prefix form is the first virtual slot
-  // after the destructor, the postfix form the second; both move the cursor
-  // at most one atom on, and the postfix form ignores its argument.
+  /// The advance: moves the cursor at most one atom on. The prefix form is
+  /// the first virtual slot after the destructor, the postfix form the second.
   virtual void operator++();
+  /// The same advance; the argument is ignored.
   virtual void operator++(int);
 
   /// Puts the cursor back on the first atom; position 1.
@@ -68,10 +73,10 @@ protected:
   /// The atom under the cursor, or null at the end.
   ZorHashTableAtomBase* GetElem() const;
 
-  int RefCount;
-  int Position;
-  const ZorHashTableBase* Table;
-  ZorHashTableAtomBase* CurrentAtom;
+  int RefCount;                      ///< References held; 1 from construction.
+  int Position;                      ///< The 1-based position of the cursor.
+  const ZorHashTableBase* Table;     ///< The table walked; may be null.
+  ZorHashTableAtomBase* CurrentAtom; ///< The atom under the cursor; null at the end.
 };
 
 #endif // ZORHASHTABLEBASEITERATOR_H

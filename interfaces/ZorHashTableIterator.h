@@ -1,19 +1,24 @@
 //===- ZorHashTableIterator.h - Iterator over a ZorHashTable ----*- C++ -*-===//
-//
-// The interface of the iterator that ZorHashTable::GetIterator returns. The
-// ownership, threading and invalidation rules are in ZorHashTableBaseIterator.h.
-//
-//   ZorHashTableIterator* It = Table.GetIterator();
-//   for (; !It->End(); ++*It)
-//     Use(It->GetElem());
-//   It->Release();
-//
+///
+/// \file
+/// The interface of the iterator that ZorHashTable::GetIterator returns. The
+/// ownership, threading and invalidation rules are in ZorHashTableBaseIterator.h.
+///
+/// \code
+///   ZorHashTableIterator* It = Table.GetIterator();
+///   for (; !It->End(); ++*It)
+///     Use(It->GetElem());
+///   It->Release();
+/// \endcode
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEITERATOR_H
 #define ZORHASHTABLEITERATOR_H
 
 #include "ZorHashTableBaseIterator.h"
 
+/// The iterator over a ZorHashTable, as ZorHashTable::GetIterator returns it.
+/// Ownership, threads and invalidation are in ZorHashTableBaseIterator.h.
 class ZOR_UTILITIES_EXPORT ZorHashTableIterator : public ZorHashTableBaseIterator {
 public:
   /// Moves the cursor one element on; nothing at the end.
@@ -28,6 +33,7 @@ public:
   virtual void* GetElem() const = 0;
 
 protected:
+  /// Passes Table on to ZorHashTableBaseIterator.
   explicit ZorHashTableIterator(const ZorHashTableBase* Table);
   ~ZorHashTableIterator() override;
 };

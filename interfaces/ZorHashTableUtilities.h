@@ -1,15 +1,17 @@
 //===- ZorHashTableUtilities.h - Pointer-to-integer helpers -----*- C++ -*-===//
-//
-// Conversions for clients that key tables by integers: the tag tables hand a
-// tag back as a pointer value (GetElem, iterators), and these give the
-// integer again. The tables themselves do not use them.
-//
+///
+/// \file
+/// Conversions for clients that key tables by integers: the tag tables hand a
+/// tag back as a pointer value (GetElem, iterators), and these give the
+/// integer again. The tables themselves do not use them.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEUTILITIES_H
 #define ZORHASHTABLEUTILITIES_H
 
 #include "ZorUtilities.h"
 
+/// Pointer-to-integer conversions for clients that key tables by integers.
 namespace ZorHashTableUtilities {
 /// The low 32 bits of the pointer value, read as signed.
 ZOR_UTILITIES_EXPORT int CastPointerToInt(const void* Pointer);

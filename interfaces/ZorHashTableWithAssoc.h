@@ -1,17 +1,18 @@
 //===- ZorHashTableWithAssoc.h - Pointer table with a value -----*- C++ -*-===//
-//
-// An insertion-ordered table of opaque element pointers, compared by
-// identity, that carries one associated pointer with each element. The
-// associated pointer travels with the element and is never compared,
-// dereferenced, owned or freed. The tag tables derive from it.
-//
-// The contract (ownership, misses, the null element, threads, iterators) is
-// that of ZorHashTableBase.h. In addition:
-//  * Insert of a present element keeps the first associated pointer; only
-//    ModifyAssoc replaces it.
-//  * A true result with a null associated pointer means the element is stored
-//    with null; every out-parameter is null after a miss.
-//
+///
+/// \file
+/// An insertion-ordered table of opaque element pointers, compared by
+/// identity, that carries one associated pointer with each element. The
+/// associated pointer travels with the element and is never compared,
+/// dereferenced, owned or freed. The tag tables derive from it.
+///
+/// The contract (ownership, misses, the null element, threads, iterators) is
+/// that of ZorHashTableBase.h. In addition:
+///  * Insert of a present element keeps the first associated pointer; only
+///    ModifyAssoc replaces it.
+///  * A true result with a null associated pointer means the element is stored
+///    with null; every out-parameter is null after a miss.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEWITHASSOC_H
 #define ZORHASHTABLEWITHASSOC_H
@@ -20,6 +21,8 @@
 
 class ZorHashTableWithAssocIterator;
 
+/// An insertion-ordered table of opaque pointers, each carrying an associated
+/// pointer. The contract is in ZorHashTableWithAssoc.h.
 class ZOR_UTILITIES_EXPORT ZorHashTableWithAssoc : public ZorHashTableBase {
 public:
   /// An empty table of 31 buckets.

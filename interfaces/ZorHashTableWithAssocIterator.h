@@ -1,13 +1,14 @@
 //===- ZorHashTableWithAssocIterator.h - Iterator with values ---*- C++ -*-===//
-//
-// The interface of the iterator that ZorHashTableWithAssoc::GetIterator (and
-// so the tag tables) returns: the element and its associated pointer under a
-// cursor that walks insertion order. The ownership, threading and
-// invalidation rules are in ZorHashTableBaseIterator.h.
-//
-// Only the prefix form of ++ is offered: declaring it here hides the base's
-// postfix form from clients on purpose.
-//
+///
+/// \file
+/// The interface of the iterator that ZorHashTableWithAssoc::GetIterator (and
+/// so the tag tables) returns: the element and its associated pointer under a
+/// cursor that walks insertion order. The ownership, threading and
+/// invalidation rules are in ZorHashTableBaseIterator.h.
+///
+/// Only the prefix form of ++ is offered: declaring it here hides the base's
+/// postfix form from clients on purpose.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEWITHASSOCITERATOR_H
 #define ZORHASHTABLEWITHASSOCITERATOR_H
@@ -19,6 +20,9 @@
 #pragma clang diagnostic ignored "-Woverloaded-virtual"
 #endif
 
+/// The iterator over a ZorHashTableWithAssoc or a tag table, as their
+/// GetIterator returns it. Ownership, threads and invalidation are in
+/// ZorHashTableBaseIterator.h.
 class ZOR_UTILITIES_EXPORT ZorHashTableWithAssocIterator : public ZorHashTableBaseIterator {
 public:
   /// Moves the cursor one element on; nothing at the end.
@@ -36,6 +40,7 @@ public:
   virtual void GetElemAndAssoc(void*& Element, void*& Assoc) const = 0;
 
 protected:
+  /// Passes Table on to ZorHashTableBaseIterator.
   explicit ZorHashTableWithAssocIterator(const ZorHashTableBase* Table);
   ~ZorHashTableWithAssocIterator() override;
 };

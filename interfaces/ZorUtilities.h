@@ -1,21 +1,22 @@
 //===- ZorUtilities.h - Declarations shared by every class ------*- C++ -*-===//
-//
-// The common header of ZorUtilities: the export annotation, the platform's
-// 32-bit integer, the model classes the tag tables point at, and the marker
-// that identifies the library in a process.
-//
-// Conventions that hold for every class of the library:
-//  * Yes/no results and arguments are `unsigned char`. Results are exactly 0
-//    or 1; an argument counts as true when it is non-zero.
-//  * A miss is a result, never an error: false, null or 0, with every
-//    out-parameter cleared before the lookup.
-//  * All memory comes from the global operator new / new[]. Exhaustion raises
-//    std::bad_alloc, which passes to the caller; each class says what state an
-//    interrupted operation leaves. The library throws and catches nothing of
-//    its own.
-//  * No global state, no locks, no threads. An object is used by one thread at
-//    a time; several threads may read an object that nobody modifies.
-//
+///
+/// \file
+/// The common header of ZorUtilities: the export annotation, the platform's
+/// 32-bit integer, the model classes the tag tables point at, and the marker
+/// that identifies the library in a process.
+///
+/// Conventions that hold for every class of the library:
+///  * Yes/no results and arguments are `unsigned char`. Results are exactly 0
+///    or 1; an argument counts as true when it is non-zero.
+///  * A miss is a result, never an error: false, null or 0, with every
+///    out-parameter cleared before the lookup.
+///  * All memory comes from the global operator new / new[]. Exhaustion raises
+///    std::bad_alloc, which passes to the caller; each class says what state an
+///    interrupted operation leaves. The library throws and catches nothing of
+///    its own.
+///  * No global state, no locks, no threads. An object is used by one thread at
+///    a time; several threads may read an object that nobody modifies.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORUTILITIES_H
 #define ZORUTILITIES_H

@@ -1,19 +1,20 @@
-//===- ZorVertexTagVertexHashTable.h - Vertexs by 32-bit tag -----*- C++ -*-===//
-//
-// Maps an unsigned 32-bit tag to a pointer to a ZorVertex, in insertion
-// order. The tag, zero-extended to a pointer value, is the element of a
-// ZorHashTableWithAssoc and the vertex pointer its associated pointer, so
-// every inherited operation applies too (GetElem gives a tag back as a pointer
-// value; ZorHashTableUtilities::CastPointerToKivULONG32 turns it into the tag).
-//
-// Contract, beyond that of ZorHashTableWithAssoc.h:
-//  * The table never creates, dereferences or destroys a vertex.
-//  * Tag 0 is the null element: stored and found, but Remove(0) leaves it in
-//    place; only RemoveAll and the destructor take it out.
-//  * Insert of a present tag keeps its first pointer; ModifyAssoc replaces it.
-//  * The tag forms call ZorHashTableWithAssoc's members directly, so an
-//    override of Contains or Remove in a derived class does not change them.
-//
+//===- ZorVertexTagVertexHashTable.h - Vertices by 32-bit tag ---*- C++ -*-===//
+///
+/// \file
+/// Maps an unsigned 32-bit tag to a pointer to a ZorVertex, in insertion
+/// order. The tag, zero-extended to a pointer value, is the element of a
+/// ZorHashTableWithAssoc and the vertex pointer its associated pointer, so
+/// every inherited operation applies too (GetElem gives a tag back as a pointer
+/// value; ZorHashTableUtilities::CastPointerToKivULONG32 turns it into the tag).
+///
+/// Contract, beyond that of ZorHashTableWithAssoc.h:
+///  * The table never creates, dereferences or destroys a vertex.
+///  * Tag 0 is the null element: stored and found, but Remove(0) leaves it in
+///    place; only RemoveAll and the destructor take it out.
+///  * Insert of a present tag keeps its first pointer; ModifyAssoc replaces it.
+///  * The tag forms call ZorHashTableWithAssoc's members directly, so an
+///    override of Contains or Remove in a derived class does not change them.
+///
 //===----------------------------------------------------------------------===//
 #ifndef ZORVERTEXTAGVERTEXHASHTABLE_H
 #define ZORVERTEXTAGVERTEXHASHTABLE_H
@@ -27,6 +28,8 @@
 #pragma clang diagnostic ignored "-Woverloaded-virtual"
 #endif
 
+/// Maps unsigned 32-bit tags to pointers to ZorVertex, in insertion order.
+/// The contract is in ZorVertexTagVertexHashTable.h.
 class ZOR_UTILITIES_EXPORT ZorVertexTagVertexHashTable : public ZorHashTableWithAssoc {
 public:
   /// An empty table of 31 buckets.

@@ -1,0 +1,29 @@
+# Install-time part of the printers' install rules (see CMakeLists.txt here):
+# writes the auto-load hook with the relative paths from its own directory,
+# and from the library directory, to the printer module, and installs it.
+# ZOR_AUTOLOAD_* come from the install(CODE) just before this script.
+
+function(zor_absolute_install_dir Dir Out)
+  if(IS_ABSOLUTE "${Dir}")
+    set(Path "${Dir}")
+  else()
+    set(Path "${CMAKE_INSTALL_PREFIX}/${Dir}")
+  endif()
+  cmake_path(NORMAL_PATH Path)
+  string(REGEX REPLACE "(.)/$" "\\1" Path "${Path}")
+  set(${Out} "${Path}" PARENT_SCOPE)
+endfunction()
+
+zor_absolute_install_dir("${ZOR_AUTOLOAD_LIBDIR}" LibDir)
+zor_absolute_install_dir("${ZOR_AUTOLOAD_GDBDIR}" GdbDir)
+zor_absolute_install_dir("${ZOR_AUTOLOAD_DATADIR}" DataDir)
+set(AutoLoadDir "${DataDir}/gdb/auto-load${LibDir}")
+
+file(RELATIVE_PATH ZOR_GDB_FROM_AUTOLOAD "${AutoLoadDir}" "${GdbDir}")
+file(RELATIVE_PATH ZOR_GDB_FROM_LIBDIR "${LibDir}" "${GdbDir}")
+# The relative paths depend on the prefix: one work file per prefix, so that
+# installs to several prefixes may run at once.
+string(MD5 PrefixKey "${CMAKE_INSTALL_PREFIX}")
+set(Hook "${ZOR_AUTOLOAD_WORKDIR}/autoload-${PrefixKey}/${ZOR_AUTOLOAD_LIBRARY}-gdb.py")
+configure_file("${ZOR_AUTOLOAD_TEMPLATE}" "${Hook}" @ONLY)
+file(INSTALL "${Hook}" DESTINATION "${AutoLoadDir}")

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Formatting and lint: clang-format (.clang-format) over every tracked C++
+# file, then clang-tidy (.clang-tidy) over the library's sources with the dev
+# preset's compile database. Both always run; any difference or finding fails.
+#
+# ZOR_DEV_BUILD_DIR overrides the build directory (default build/dev).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+build=${ZOR_DEV_BUILD_DIR:-build/dev}
+
+for tool in clang-format clang-tidy; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "format: $tool is missing (bash scripts/ensure-packages.sh check installs it)" >&2
+    exit 1
+  fi
+done
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files '*.h' '*.cpp')
+else
+  mapfile -t files < <(find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print)
+fi
+
+status=0
+if clang-format --dry-run --Werror "${files[@]}"; then
+  echo "format: ${#files[@]} files formatted"
+else
+  echo "format: clang-format would change the files above (apply: clang-format -i FILE)" >&2
+  status=1
+fi
+
+cmake --preset dev -B "$build" >/dev/null
+sources=(ZorUtilities.m/src/*.cpp SYSKERN.m/src/*.cpp)
+# The count of suppressed warnings from system headers is noise.
+if clang-tidy -p "$build" --quiet "${sources[@]}" 2> >(grep -Ev '^[0-9]+ warnings? generated\.$' >&2); then
+  echo "format: clang-tidy clean on ${#sources[@]} sources"
+else
+  echo "format: clang-tidy findings above" >&2
+  status=1
+fi
+exit "$status"
