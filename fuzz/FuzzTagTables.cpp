@@ -1,0 +1,238 @@
+//===- FuzzTagTables.cpp - Vertex and face tables by 32-bit tag -----------===//
+//
+// Differential fuzzer of the tag tables. One input drives a vertex table, a
+// face table and a vertex table whose derived class overrides the virtual
+// element forms of Contains and Remove with nonsense, which the tag forms
+// must not reach. Tags cluster near 0, 2^31 and 2^32 - 1, where widening to
+// a pointer value would go wrong if it sign-extended or truncated, and on
+// multiples of the bucket count. The tag operations are mixed with the
+// element operations the tables inherit.
+//
+//===----------------------------------------------------------------------===//
+#include "FuzzSupport.h"
+#include "FuzzTables.h"
+
+#include "ZorFaceTagFaceHashTable.h"
+#include "ZorHashTableUtilities.h"
+#include "ZorVertexTagVertexHashTable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+using namespace ZorFuzz;
+
+enum Operation : std::uint8_t {
+  OpInsert,
+  OpRemove,
+  OpContains,
+  OpLookup,
+  OpModifyAssoc,
+  OpGetAssocAndRemove,
+  OpGetElem,
+  OpGetElemAndAssoc,
+  OpGetIndex,
+  OpRemoveAll,
+  OpCheckWhole,
+  NbOperations
+};
+
+/// A vertex table whose element forms lie; the tag forms must ignore them.
+class LyingVertexTable : public ObservedTable<ZorVertexTagVertexHashTable> {
+public:
+  using ZorVertexTagVertexHashTable::Contains;
+  using ZorVertexTagVertexHashTable::Remove;
+
+  unsigned char Contains(const void*) const override { return 0; }
+  void Remove(const void*) override {}
+};
+
+std::uint32_t DecodeTag(Input& In) {
+  const std::uint8_t Code = In.Byte();
+  const std::uint32_t Index = Code & 31;
+  switch (Code >> 5) {
+  case 0:
+    return Index;
+  case 1:
+    return 0xFFFFFFFFu - Index;
+  case 2:
+    return 0x80000000u + Index - 16;
+  case 3:
+    return Index * 31;
+  case 4:
+    return 0xFFFFFFFFu - Index * 31;
+  case 5:
+    return Index << 16;
+  case 6:
+    return 0x7FFFFFFFu - Index;
+  default:
+    return In.U32();
+  }
+}
+
+std::uintptr_t DecodeModelPointer(std::uint8_t Code) {
+  return Code < 128 ? Code * std::uintptr_t{0x40} : UINTPTR_MAX - Code * std::uintptr_t{0x40};
+}
+
+/// The tag forms, which differ between the two families only in the name of
+/// the lookup and the pointer type.
+inline void InsertTag(ZorVertexTagVertexHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
+  T.Insert(Tag, static_cast<const ZorVertex*>(Ptr(P)));
+}
+inline void InsertTag(ZorFaceTagFaceHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
+  T.Insert(Tag, static_cast<const ZorFace*>(Ptr(P)));
+}
+inline const void* Lookup(const ZorVertexTagVertexHashTable& T, std::uint32_t Tag) {
+  return T.GetVertexFromTag(Tag);
+}
+inline const void* Lookup(const ZorFaceTagFaceHashTable& T, std::uint32_t Tag) {
+  return T.GetFaceFromTag(Tag);
+}
+
+template <class Table> struct TagTableState {
+  ObservedTable<Table>* T;
+  TableModel Model;
+};
+
+template <class Table> void CheckTags(const ObservedTable<Table>& T, const TableModel& Model) {
+  CheckShape(T, Model);
+  const auto& Order = Model.Elements();
+  for (int Position = 1; Position <= Model.NbElems(); ++Position) {
+    const std::uintptr_t Element = Order[Position - 1];
+    const auto Tag = static_cast<std::uint32_t>(Element);
+    void* Got = Stale();
+    ZOR_FUZZ_CHECK(T.ZorHashTableWithAssoc::GetElem(Position, Got) == 1);
+    // Zero extension: the element is the tag's value itself, never sign-extended.
+    ZOR_FUZZ_CHECK(Value(Got) == Element);
+    ZOR_FUZZ_CHECK(ZorHashTableUtilities::CastPointerToKivULONG32(Got) == Tag);
+    ZOR_FUZZ_CHECK(ZorHashTableUtilities::CastPointerToInt(Got) == static_cast<int>(Tag));
+    ZOR_FUZZ_CHECK(T.Contains(Tag) == 1);
+    ZOR_FUZZ_CHECK(Lookup(T, Tag) == Ptr(Model.AssocOf(Element)));
+  }
+  auto* It = T.GetIterator();
+  for (const std::uintptr_t Element : Order) {
+    ZOR_FUZZ_CHECK(It->End() == 0);
+    void* GotElement = Stale();
+    void* GotAssoc = Stale();
+    It->GetElemAndAssoc(GotElement, GotAssoc);
+    ZOR_FUZZ_CHECK(GotElement == Ptr(Element) && GotAssoc == Ptr(Model.AssocOf(Element)));
+    ++*It;
+  }
+  ZOR_FUZZ_CHECK(It->End() == 1);
+  It->Release();
+}
+
+template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table>& S) {
+  ObservedTable<Table>& T = *S.T;
+  TableModel& Model = S.Model;
+  switch (Op) {
+  case OpInsert: {
+    const std::uint32_t Tag = DecodeTag(In);
+    const std::uintptr_t P = DecodeModelPointer(In.Byte());
+    Model.Insert(Tag, P);
+    InsertTag(T, Tag, P);
+    break;
+  }
+  case OpRemove: {
+    const std::uint32_t Tag = DecodeTag(In);
+    Model.Remove(Tag);
+    T.Remove(Tag);
+    ZOR_FUZZ_CHECK(T.Contains(Tag) == (Model.Contains(Tag) ? 1 : 0));
+    break;
+  }
+  case OpContains: {
+    const std::uint32_t Tag = DecodeTag(In);
+    ZOR_FUZZ_CHECK(T.Contains(Tag) == (Model.Contains(Tag) ? 1 : 0));
+    ZOR_FUZZ_CHECK(T.ZorHashTableWithAssoc::Contains(Ptr(Tag)) == T.Contains(Tag));
+    break;
+  }
+  case OpLookup: {
+    const std::uint32_t Tag = DecodeTag(In);
+    ZOR_FUZZ_CHECK(Lookup(T, Tag) == (Model.Contains(Tag) ? Ptr(Model.AssocOf(Tag)) : nullptr));
+    break;
+  }
+  case OpModifyAssoc: {
+    const std::uint32_t Tag = DecodeTag(In);
+    const std::uintptr_t P = DecodeModelPointer(In.Byte());
+    ZOR_FUZZ_CHECK(T.ModifyAssoc(Ptr(Tag), Ptr(P)) == (Model.ModifyAssoc(Tag, P) ? 1 : 0));
+    break;
+  }
+  case OpGetAssocAndRemove: {
+    const std::uint32_t Tag = DecodeTag(In);
+    const std::uintptr_t Want = Model.Contains(Tag) ? Model.AssocOf(Tag) : 0;
+    const bool Removed = Model.Remove(Tag);
+    void* Got = Stale();
+    ZOR_FUZZ_CHECK(T.GetAssocAndRemove(Ptr(Tag), Got) == (Removed ? 1 : 0));
+    ZOR_FUZZ_CHECK(Got == (Removed ? Ptr(Want) : nullptr));
+    break;
+  }
+  case OpGetElem:
+  case OpGetElemAndAssoc: {
+    const int Position = In.Position(Model.NbElems());
+    const bool Inside = Position >= 1 && Position <= Model.NbElems();
+    const std::uintptr_t Want = Inside ? Model.Elements()[Position - 1] : 0;
+    void* Element = Stale();
+    void* Assoc = Stale();
+    if (Op == OpGetElem) {
+      ZOR_FUZZ_CHECK(T.ZorHashTableWithAssoc::GetElem(Position, Element) == (Inside ? 1 : 0));
+      ZOR_FUZZ_CHECK(T.GetAssoc(Position, Assoc) == (Inside ? 1 : 0));
+    } else {
+      ZOR_FUZZ_CHECK(T.GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0));
+    }
+    ZOR_FUZZ_CHECK(Element == Ptr(Want));
+    ZOR_FUZZ_CHECK(Assoc == (Inside ? Ptr(Model.AssocOf(Want)) : nullptr));
+    break;
+  }
+  case OpGetIndex: {
+    const std::uint32_t Tag = DecodeTag(In);
+    ZOR_FUZZ_CHECK(T.GetIndex(Ptr(Tag), Ptr(DecodeModelPointer(In.Byte()))) ==
+                   Model.PositionOf(Tag));
+    break;
+  }
+  case OpRemoveAll:
+    Model.RemoveAll();
+    T.RemoveAll();
+    break;
+  case OpCheckWhole:
+    CheckTags(T, Model);
+    break;
+  default:
+    break;
+  }
+  CheckShape(T, Model);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  const TableLayout Layout{true, 31, IndexRule::Core};
+  ObservedTable<ZorVertexTagVertexHashTable> Vertices;
+  ObservedTable<ZorFaceTagFaceHashTable> Faces;
+  LyingVertexTable Lying;
+  TagTableState<ZorVertexTagVertexHashTable> VertexState{&Vertices, MakeModel(Layout)};
+  TagTableState<ZorFaceTagFaceHashTable> FaceState{&Faces, MakeModel(Layout)};
+  TagTableState<ZorVertexTagVertexHashTable> LyingState{&Lying, MakeModel(Layout)};
+
+  Input In(Data, Size);
+  while (!In.Empty()) {
+    const std::uint8_t Code = In.Byte();
+    const auto Op = static_cast<std::uint8_t>((Code >> 2) % NbOperations);
+    switch (Code & 3) {
+    case 0:
+    case 1:
+      Step(Op, In, VertexState);
+      break;
+    case 2:
+      Step(Op, In, FaceState);
+      break;
+    default:
+      Step(Op, In, LyingState);
+      break;
+    }
+  }
+  CheckTags(Vertices, VertexState.Model);
+  CheckTags(Faces, FaceState.Model);
+  CheckTags(Lying, LyingState.Model);
+  return 0;
+}
