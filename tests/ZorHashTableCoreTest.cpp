@@ -262,34 +262,45 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, TableSup
 
 //===-- Derived tables overriding EvalIndex --------------------------------===//
 
-// Refuses every multiple of 3 (negative index); the rest keep the core's index.
+// Refuses every multiple of 3; the rest keep the core's index. A refusal is
+// a negative index or, from an override that breaks its contract, an index
+// past the bucket array: the core treats both alike and never indexes with it.
 class RefusingTable : public Exposed<ZorHashTable> {
+public:
+  explicit RefusingTable(bool PastTheEnd) : PastTheEnd(PastTheEnd) {}
+
 protected:
   int EvalIndex(const void* Element) const override {
     if (TableSupport::Value(Element) % 3 == 0)
-      return -1;
+      return PastTheEnd ? GetHashTableSize() + 7 : -1;
     return ZorHashTable::EvalIndex(Element);
   }
+
+private:
+  bool PastTheEnd;
 };
 
-TEST(DerivedTableTest, NegativeIndexRefusesTheElementInEveryOperation) {
-  RefusingTable T;
-  T.Insert(Ptr(3));
-  EXPECT_EQ(T.GetNbElems(), 0);
-  EXPECT_TRUE(T.HasBuckets()) << "the array comes with the first insertion, stored or not";
-  for (std::uintptr_t E = 1; E <= 9; ++E)
-    T.Insert(Ptr(E));
-  const void* const Admitted[] = {Ptr(1), Ptr(2), Ptr(4), Ptr(5), Ptr(7), Ptr(8)};
-  EXPECT_TRUE(IsWholeTable(T, Admitted, 6));
-  for (std::uintptr_t E : {0, 3, 6, 9}) {
-    EXPECT_FALSE(T.Contains(Ptr(E))) << E;
-    EXPECT_EQ(T.GetIndex(Ptr(E)), 0) << E;
-    T.Remove(Ptr(E));
+TEST(DerivedTableTest, RefusedIndexRefusesTheElementInEveryOperation) {
+  for (bool PastTheEnd : {false, true}) {
+    SCOPED_TRACE(PastTheEnd ? "index past the array" : "negative index");
+    RefusingTable T(PastTheEnd);
+    T.Insert(Ptr(3));
+    EXPECT_EQ(T.GetNbElems(), 0);
+    EXPECT_TRUE(T.HasBuckets()) << "the array comes with the first insertion, stored or not";
+    for (std::uintptr_t E = 1; E <= 9; ++E)
+      T.Insert(Ptr(E));
+    const void* const Admitted[] = {Ptr(1), Ptr(2), Ptr(4), Ptr(5), Ptr(7), Ptr(8)};
+    EXPECT_TRUE(IsWholeTable(T, Admitted, 6));
+    for (std::uintptr_t E : {0, 3, 6, 9}) {
+      EXPECT_FALSE(T.Contains(Ptr(E))) << E;
+      EXPECT_EQ(T.GetIndex(Ptr(E)), 0) << E;
+      T.Remove(Ptr(E));
+    }
+    EXPECT_TRUE(IsWholeTable(T, Admitted, 6)) << "removing a refused element disturbs nothing";
+    T.Remove(Ptr(4));
+    const void* const Left[] = {Ptr(1), Ptr(2), Ptr(5), Ptr(7), Ptr(8)};
+    EXPECT_TRUE(IsWholeTable(T, Left, 5));
   }
-  EXPECT_TRUE(IsWholeTable(T, Admitted, 6)) << "removing a refused element disturbs nothing";
-  T.Remove(Ptr(4));
-  const void* const Left[] = {Ptr(1), Ptr(2), Ptr(5), Ptr(7), Ptr(8)};
-  EXPECT_TRUE(IsWholeTable(T, Left, 5));
 }
 
 // Crowds every element into bucket 0, so the chain never gets shorter.

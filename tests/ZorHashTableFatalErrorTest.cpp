@@ -21,8 +21,16 @@ protected:
   int EvalIndex(const void*) const override { return GetHashTableSize() == 31 ? 0 : -1; }
 };
 
-void InsertSevenIntoOneChain() {
-  IndexLostOnGrowthTable T;
+// Every element in bucket 0 at 31 buckets; past the doubled array after.
+class IndexStraysOnGrowthTable : public ZorHashTable {
+protected:
+  int EvalIndex(const void*) const override {
+    return GetHashTableSize() == 31 ? 0 : GetHashTableSize();
+  }
+};
+
+template <class Table> void InsertSevenIntoOneChain() {
+  Table T;
   for (std::uintptr_t E = 1; E <= 7; ++E)
     T.Insert(reinterpret_cast<const void*>(E));
 }
@@ -30,8 +38,16 @@ void InsertSevenIntoOneChain() {
 TEST(ZorHashTableFatalErrorDeathTest, NegativeIndexDuringResizeIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The path follows a space: it is reported relative to the repository.
-  EXPECT_DEATH(InsertSevenIntoOneChain(),
+  EXPECT_DEATH(InsertSevenIntoOneChain<IndexLostOnGrowthTable>(),
                "AssertionFailed:NewIndex>=0.*"
+               " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][0-9]*");
+}
+
+TEST(ZorHashTableFatalErrorDeathTest, IndexPastTheArrayDuringResizeIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Never written out of bounds: reported like the negative index.
+  EXPECT_DEATH(InsertSevenIntoOneChain<IndexStraysOnGrowthTable>(),
+               "AssertionFailed:NewIndex<HashTableSize.*"
                " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][0-9]*");
 }
 
