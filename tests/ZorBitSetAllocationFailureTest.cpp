@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -255,6 +256,57 @@ TEST(ZorBitSetAllocation, SelfAssignmentAllocatesNothing) {
     EXPECT_EQ(Counting.Leaked(), 0);
     Before.ExpectUnchanged(Set);
   }
+}
+
+// A realistic life of two sets, failed at each of its allocations in turn:
+// the step whose allocation fails throws to the caller and leaves its set
+// exactly as it was; every set stays usable and nothing leaks.
+TEST(ZorBitSetAllocation, EveryAllocationPointOfASequence) {
+  const Injector::Scope Counting;
+  const std::size_t Points = Injector::ForEachAllocationFailure([](std::size_t N) {
+    BitSetProbe A;
+    BitSetProbe B;
+    int Failures = 0;
+    // Runs one step on Target; on failure the target must be unchanged. The
+    // copy of the bytes lives on the stack, so the check allocates nothing.
+    auto Step = [&](BitSetProbe& Target, auto&& Operation) {
+      unsigned char Saved[2048];
+      const unsigned char* Block = Target.GetBytes();
+      const int NbBytes = Target.GetNbBytes();
+      const unsigned char UsesInline = Target.GetUsesInline();
+      ASSERT_LE(NbBytes, static_cast<int>(sizeof Saved));
+      std::memcpy(Saved, Block, static_cast<std::size_t>(NbBytes));
+      try {
+        Operation();
+      } catch (const std::bad_alloc&) {
+        ++Failures;
+        EXPECT_EQ(Target.GetBytes(), Block);
+        EXPECT_EQ(Target.GetNbBytes(), NbBytes);
+        EXPECT_EQ(Target.GetUsesInline(), UsesInline);
+        EXPECT_EQ(std::memcmp(Target.GetBytes(), Saved, static_cast<std::size_t>(NbBytes)), 0);
+      }
+    };
+    Step(B, [&] { B = BitSetProbe(500); }); // a 64-byte temporary, then B's own block
+    Step(A, [&] { A.Set(3, 1); });
+    Step(A, [&] { A.Set(100, 1); });  // inline -> 16 bytes
+    Step(A, [&] { A.Set(1000, 0); }); // 16 -> 128 bytes, clearing
+    Step(B, [&] { B.Set(7, 1); });
+    Step(B, [&] { B = A; });          // 64 -> 128 bytes
+    Step(A, [&] { A.CallResize(300, 1); });
+    Step(B, [&] { B.Set(5000, 1); }); // 128 -> 1024 bytes
+    Step(B, [&] {
+      const BitSetProbe Copy(B);
+      EXPECT_EQ(std::memcmp(Copy.GetBytes(), B.GetBytes(), static_cast<std::size_t>(B.GetNbBytes())), 0);
+    });
+    // Checked last: a failing expectation allocates its message.
+    EXPECT_EQ(Failures, N == 0 ? 0 : 1) << "allocation " << N;
+    EXPECT_EQ(A.Test(3), 1);
+    EXPECT_EQ(A.Test(4), 0);
+  });
+  EXPECT_EQ(Counting.Leaked(), 0);
+  EXPECT_GE(Points, 6u);
+  RecordProperty("AllocationPoints", static_cast<int>(Points));
+  std::printf("ZorBitSet: %zu allocation points exercised\n", Points);
 }
 
 // The time stamp text is built in a standard string, whose allocation may
