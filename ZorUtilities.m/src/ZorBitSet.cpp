@@ -21,9 +21,10 @@ inline unsigned int RoundUpToPowerOfTwo(unsigned int Count) {
 
 // Test and Set are defined in the header so that clients inline them; taking
 // their addresses here keeps the exported out-of-line copies for binaries that
-// call them.
-void ZorBitSetEmitInlineMembers(void (ZorBitSet::*&Set)(unsigned int, unsigned char),
-                                unsigned char (ZorBitSet::*&Test)(unsigned int) const) {
+// call them. Marked used so that link-time optimisation keeps it, and them.
+using ZorBitSetSetMember = void (ZorBitSet::*)(unsigned int, unsigned char);
+using ZorBitSetTestMember = unsigned char (ZorBitSet::*)(unsigned int) const;
+[[gnu::used]] void ZorBitSetEmitInlineMembers(ZorBitSetSetMember& Set, ZorBitSetTestMember& Test) {
   Set = &ZorBitSet::Set;
   Test = &ZorBitSet::Test;
 }

@@ -29,6 +29,12 @@ inline bool IsBucketIndex(int Index, int Size) {
   return static_cast<unsigned int>(Index) < static_cast<unsigned int>(Size);
 }
 
+// The chain head at a checked index. Indexing with the unsigned value spares
+// the sign extension on every lookup.
+inline ZorHashTableAtomBase*& ChainAt(ZorHashTableAtomBase** Buckets, int Index) {
+  return Buckets[static_cast<unsigned int>(Index)];
+}
+
 inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void* Element) {
   while (Atom && Atom->Elem != Element)
     Atom = Atom->NextInBucket;
@@ -38,7 +44,8 @@ inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void*
 
 // The inline accessors of the header are exported too, for binaries that call
 // them out of line; taking their addresses here makes the library emit them.
-int (ZorHashTableBase::*ZorHashTableBaseEmitInlineMembers())() const {
+// Marked used so that link-time optimisation keeps it, and with it them.
+[[gnu::used]] int (ZorHashTableBase::*ZorHashTableBaseEmitInlineMembers())() const {
   return &ZorHashTableBase::GetNbElems;
 }
 
@@ -76,7 +83,7 @@ ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) con
   const int Index = EvalIndex(Element);
   if (!IsBucketIndex(Index, HashTableSize))
     return nullptr;
-  return FindInChain(Buckets[Index], Element);
+  return FindInChain(ChainAt(Buckets, Index), Element);
 }
 
 unsigned char ZorHashTableBase::Contains(const void* Element) const {
@@ -100,8 +107,9 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
 
   // The duplicate check walks the whole chain anyway; its length decides
   // growth, counted before the new atom joins.
+  ZorHashTableAtomBase*& Chain = ChainAt(Buckets, Index);
   int ChainLength = 0;
-  for (const ZorHashTableAtomBase* Atom = Buckets[Index]; Atom; Atom = Atom->NextInBucket) {
+  for (const ZorHashTableAtomBase* Atom = Chain; Atom; Atom = Atom->NextInBucket) {
     if (Atom->Elem == Element)
       return;
     ++ChainLength;
@@ -110,7 +118,7 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
   if (!Atom)
     return;
-  PushFront(Buckets[Index], Atom);
+  PushFront(Chain, Atom);
   Atom->NextInOrder = nullptr;
   Atom->PrevInOrder = LastAtom;
   if (LastAtom)
@@ -132,14 +140,15 @@ ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Ele
   const int Index = EvalIndex(Element);
   if (!IsBucketIndex(Index, HashTableSize))
     return nullptr;
-  ZorHashTableAtomBase* Atom = FindInChain(Buckets[Index], Element);
+  ZorHashTableAtomBase*& Chain = ChainAt(Buckets, Index);
+  ZorHashTableAtomBase* Atom = FindInChain(Chain, Element);
   if (!Atom)
     return nullptr;
 
   if (Atom->PrevInBucket)
     Atom->PrevInBucket->NextInBucket = Atom->NextInBucket;
   else
-    Buckets[Index] = Atom->NextInBucket;
+    Chain = Atom->NextInBucket;
   if (Atom->NextInBucket)
     Atom->NextInBucket->PrevInBucket = Atom->PrevInBucket;
 

@@ -4,6 +4,17 @@
 #include <cstdio>
 #include <ctime>
 
+namespace {
+// Writes Value as exactly Width decimal digits, zero-padded; Value must have
+// no more digits than that.
+inline void PutDigits(char* Out, unsigned int Value, int Width) {
+  for (int Position = Width - 1; Position >= 0; --Position) {
+    Out[Position] = static_cast<char>('0' + Value % 10);
+    Value /= 10;
+  }
+}
+} // namespace
+
 std::string ZorTimeStampFormat::FormatTicks(std::int64_t Ticks) {
   constexpr std::int64_t TicksPerSecond = 10000000;
   constexpr std::int64_t TicksPerMillisecond = 10000;
@@ -25,13 +36,30 @@ std::string ZorTimeStampFormat::FormatTicks(std::int64_t Ticks) {
   if (Year < 0 || Year > 9999)
     return InvalidText;
 
+  const auto Month = static_cast<unsigned int>(Local.tm_mon + 1);
+  const auto Day = static_cast<unsigned int>(Local.tm_mday);
+  const auto Hour = static_cast<unsigned int>(Local.tm_hour);
+  const auto Minute = static_cast<unsigned int>(Local.tm_min);
+  const auto Second = static_cast<unsigned int>(Local.tm_sec);
   char Buffer[20] = {};
-  const int Length =
-      std::snprintf(Buffer, sizeof Buffer, "%04u%02u%02u_%02u%02u%02u.%03u",
-                    static_cast<unsigned int>(Year), static_cast<unsigned int>(Local.tm_mon + 1),
-                    static_cast<unsigned int>(Local.tm_mday), static_cast<unsigned int>(Local.tm_hour),
-                    static_cast<unsigned int>(Local.tm_min), static_cast<unsigned int>(Local.tm_sec),
-                    Milliseconds);
+  // The usual case, written digit by digit: the same text as the format
+  // string gives, at a fraction of snprintf's cost. Fields that do not fit
+  // their two digits take the general path below, which rejects them.
+  if (Month <= 99 && Day <= 99 && Hour <= 99 && Minute <= 99 && Second <= 99) {
+    PutDigits(Buffer, static_cast<unsigned int>(Year), 4);
+    PutDigits(Buffer + 4, Month, 2);
+    PutDigits(Buffer + 6, Day, 2);
+    Buffer[8] = '_';
+    PutDigits(Buffer + 9, Hour, 2);
+    PutDigits(Buffer + 11, Minute, 2);
+    PutDigits(Buffer + 13, Second, 2);
+    Buffer[15] = '.';
+    PutDigits(Buffer + 16, Milliseconds, 3);
+    return std::string(Buffer, 19);
+  }
+  const int Length = std::snprintf(Buffer, sizeof Buffer, "%04u%02u%02u_%02u%02u%02u.%03u",
+                                   static_cast<unsigned int>(Year), Month, Day, Hour, Minute,
+                                   Second, Milliseconds);
   if (Length != 19)
     return InvalidText;
   return std::string(Buffer, 19);

@@ -1,0 +1,381 @@
+//===- TableAdapters.h - One face for every table of the report -*- C++ -*-===//
+//
+// Each adapter wraps one container behind the operations that the benchmarks
+// time: Insert, Contains, Remove, a walk (ForEach), and, for the containers
+// that keep insertion order, the element at a position and the position of an
+// element (1-based). Maps store the key's own value as the associated
+// pointer. An adapter adds nothing that the container's user would not write.
+//
+// Flags: Ordered (walks in insertion order and has positions), LinearRemove
+// (an order-keeping erase that moves the elements behind it: O(N) each).
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORBENCH_TABLEADAPTERS_H
+#define ZORBENCH_TABLEADAPTERS_H
+
+#include "LimitTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#if defined(ZOR_BENCH_HAVE_TSL)
+#include <tsl/ordered_map.h>
+#include <tsl/ordered_set.h>
+#endif
+#if defined(ZOR_BENCH_HAVE_LLVM)
+#include <llvm/ADT/MapVector.h>
+#include <llvm/ADT/SetVector.h>
+#endif
+#if defined(ZOR_BENCH_HAVE_ABSL)
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#endif
+
+namespace ZorBench {
+
+inline unsigned int TagOf(const void* Key) {
+  return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(Key));
+}
+
+//===-- The library's tables ----------------------------------------------===//
+
+/// A ZorHashTable, or a table derived from it, used as a set. Works for the
+/// real library and for its plain rebuild alike.
+template <class Table> class ZorSetAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.Insert(Key); }
+  bool Contains(const void* Key) const { return T.Contains(Key) != 0; }
+  void Remove(const void* Key) { T.Remove(Key); }
+  int Size() const { return T.GetNbElems(); }
+  template <class F> void ForEach(F&& Fn) const {
+    auto* It = T.GetIterator();
+    for (; !It->End(); ++*It)
+      Fn(It->GetElem());
+    It->Release();
+  }
+  const void* ElemAt(int Position) const {
+    void* Element = nullptr;
+    T.GetElem(Position, Element);
+    return Element;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(Key); }
+  double Buckets() const { return T.BucketCount(); }
+
+private:
+  struct Exposed : Table {
+    int BucketCount() const { return this->GetHashTableSize(); }
+  };
+  Exposed T;
+};
+
+/// A tag table (vertex by tag) through its tag operations; its inherited
+/// operations give positions.
+template <class Table, class Vertex> class ZorTagAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.Insert(TagOf(Key), static_cast<const Vertex*>(Key)); }
+  bool Contains(const void* Key) const { return T.Contains(TagOf(Key)) != 0; }
+  void Remove(const void* Key) { T.Remove(TagOf(Key)); }
+  int Size() const { return T.GetNbElems(); }
+  template <class F> void ForEach(F&& Fn) const {
+    auto* It = T.GetIterator();
+    for (; !It->End(); ++*It)
+      Fn(It->GetElem());
+    It->Release();
+  }
+  const void* ElemAt(int Position) const {
+    void* Element = nullptr;
+    T.GetElem(Position, Element);
+    return Element;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(Key, nullptr); }
+  double Buckets() const { return T.BucketCount(); }
+
+private:
+  struct Exposed : Table {
+    int BucketCount() const { return this->GetHashTableSize(); }
+  };
+  Exposed T;
+};
+
+//===-- The design's limit ------------------------------------------------===//
+
+template <bool WithAssoc, bool Mixed = false> class LimitAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.Insert(Key, Key); }
+  bool Contains(const void* Key) const { return T.Contains(Key); }
+  void Remove(const void* Key) { T.Remove(Key); }
+  int Size() const { return T.Size(); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto* A = T.First(); A; A = A->NextInOrder)
+      Fn(A->Elem);
+  }
+  const void* ElemAt(int Position) const {
+    const auto* A = T.AtPosition(Position);
+    return A ? A->Elem : nullptr;
+  }
+  int IndexOf(const void* Key) const { return T.PositionOf(Key); }
+  double Buckets() const { return T.BucketCount(); }
+
+private:
+  LimitTable<WithAssoc, Mixed> T;
+};
+
+//===-- Standard containers -----------------------------------------------===//
+
+class StdUnorderedSetAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.insert(Key); }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const void* Key : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+
+private:
+  std::unordered_set<const void*> T;
+};
+
+class StdUnorderedMapAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.emplace(Key, const_cast<void*>(Key)); }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto& Entry : T)
+      Fn(Entry.first);
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+
+private:
+  std::unordered_map<const void*, void*> T;
+};
+
+/// std::unordered_map into a std::list: the one standard combination with the
+/// library's guarantees (O(1) erase that keeps order, iterators that survive
+/// rehash). Positions walk the list, as the library's walk its order.
+template <bool WithAssoc> class StdMapListAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) {
+    auto Found = Index.find(Key);
+    if (Found != Index.end())
+      return;
+    Index.emplace_hint(Found, Key, Order.insert(Order.end(), Entry{Key, const_cast<void*>(Key)}));
+  }
+  bool Contains(const void* Key) const { return Index.find(Key) != Index.end(); }
+  void Remove(const void* Key) {
+    auto Found = Index.find(Key);
+    if (Found == Index.end())
+      return;
+    Order.erase(Found->second);
+    Index.erase(Found);
+  }
+  int Size() const { return static_cast<int>(Index.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const Entry& E : Order)
+      Fn(E.Key);
+  }
+  const void* ElemAt(int Position) const {
+    if (Position <= 0 || Position > Size())
+      return nullptr;
+    return std::next(Order.begin(), Position - 1)->Key;
+  }
+  int IndexOf(const void* Key) const {
+    auto Found = Index.find(Key);
+    if (Found == Index.end())
+      return 0;
+    const typename std::list<Entry>::const_iterator Where = Found->second;
+    return static_cast<int>(std::distance(Order.cbegin(), Where)) + 1;
+  }
+  double Buckets() const { return static_cast<double>(Index.bucket_count()); }
+
+private:
+  struct KeyOnly {
+    const void* Key;
+    KeyOnly(const void* K, void*) : Key(K) {}
+  };
+  struct KeyAndAssoc {
+    const void* Key;
+    void* Assoc;
+  };
+  using Entry = std::conditional_t<WithAssoc, KeyAndAssoc, KeyOnly>;
+  std::list<Entry> Order;
+  std::unordered_map<const void*, typename std::list<Entry>::iterator> Index;
+};
+
+//===-- Optional peers ----------------------------------------------------===//
+
+#if defined(ZOR_BENCH_HAVE_TSL)
+/// tsl's ordered containers: a hash index into a vector of values. Ordered
+/// erase shifts the vector behind the element (O(N)).
+template <class Container> class TslAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = true;
+  void Insert(const void* Key) {
+    if constexpr (IsMap)
+      T.emplace(Key, const_cast<void*>(Key));
+    else
+      T.insert(Key);
+  }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (auto It = T.begin(); It != T.end(); ++It)
+      Fn(KeyOf(*It));
+  }
+  const void* ElemAt(int Position) const {
+    if (Position <= 0 || Position > Size())
+      return nullptr;
+    return KeyOf(*T.nth(static_cast<std::size_t>(Position - 1)));
+  }
+  int IndexOf(const void* Key) const {
+    auto Found = T.find(Key);
+    return Found == T.end() ? 0 : static_cast<int>(Found - T.begin()) + 1;
+  }
+  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+
+private:
+  static constexpr bool IsMap = !std::is_same_v<typename Container::value_type, const void*>;
+  template <class Value> static const void* KeyOf(const Value& V) {
+    if constexpr (IsMap)
+      return V.first;
+    else
+      return V;
+  }
+  Container T;
+};
+using TslSetAdapter = TslAdapter<tsl::ordered_set<const void*>>;
+using TslMapAdapter = TslAdapter<tsl::ordered_map<const void*, void*>>;
+#endif
+
+#if defined(ZOR_BENCH_HAVE_LLVM)
+/// llvm::SetVector / MapVector: a hash index beside a vector. Removal keeps
+/// order by moving the vector's tail (O(N)); the position of an element is
+/// a scan of the vector for SetVector, an iterator difference for MapVector.
+class LlvmSetVectorAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = true;
+  void Insert(const void* Key) { T.insert(Key); }
+  bool Contains(const void* Key) const { return T.count(Key) != 0; }
+  void Remove(const void* Key) { T.remove(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const void* Key : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int Position) const {
+    if (Position <= 0 || Position > Size())
+      return nullptr;
+    return T[static_cast<unsigned>(Position - 1)];
+  }
+  int IndexOf(const void* Key) const {
+    if (!T.count(Key))
+      return 0;
+    return static_cast<int>(std::find(T.begin(), T.end(), Key) - T.begin()) + 1;
+  }
+  double Buckets() const { return -1; }
+
+private:
+  llvm::SetVector<const void*> T;
+};
+
+class LlvmMapVectorAdapter {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = true;
+  void Insert(const void* Key) { T.insert({Key, const_cast<void*>(Key)}); }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto& Entry : T)
+      Fn(Entry.first);
+  }
+  const void* ElemAt(int Position) const {
+    if (Position <= 0 || Position > Size())
+      return nullptr;
+    return (T.begin() + (Position - 1))->first;
+  }
+  int IndexOf(const void* Key) const {
+    auto Found = T.find(Key);
+    return Found == T.end() ? 0 : static_cast<int>(Found - T.begin()) + 1;
+  }
+  double Buckets() const { return -1; }
+
+private:
+  llvm::MapVector<const void*, void*> T;
+};
+#endif
+
+#if defined(ZOR_BENCH_HAVE_ABSL)
+class AbslSetAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.insert(Key); }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const void* Key : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.capacity()); }
+
+private:
+  absl::flat_hash_set<const void*> T;
+};
+
+class AbslMapAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.emplace(Key, const_cast<void*>(Key)); }
+  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
+  void Remove(const void* Key) { T.erase(Key); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto& Entry : T)
+      Fn(Entry.first);
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.capacity()); }
+
+private:
+  absl::flat_hash_map<const void*, void*> T;
+};
+#endif
+
+} // namespace ZorBench
+
+#endif // ZORBENCH_TABLEADAPTERS_H

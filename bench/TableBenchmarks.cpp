@@ -1,0 +1,69 @@
+//===- TableBenchmarks.cpp - The library's tables and their peers ----------===//
+//
+// Registers, in report order, every table of the two families: sets on both
+// key kinds, maps on tag keys (the tag tables' case). The baseline of the
+// sets is std::unordered_set, that of the maps std::unordered_map.
+//
+//===----------------------------------------------------------------------===//
+#include "TableAdapters.h"
+#include "TableBench.h"
+
+#include "ZorHashTable.h"
+#include "ZorHashTableIterator.h"
+#include "ZorHashTableWithAssocIterator.h"
+#include "ZorMixedIndexTable.h"
+#include "ZorVertexTagVertexHashTable.h"
+
+namespace ZorBench {
+
+namespace {
+using LibrarySet = ZorSetAdapter<ZorHashTable>;
+using MixedSet = ZorSetAdapter<ZorMixedIndexTable>;
+using LibraryTagTable = ZorTagAdapter<ZorVertexTagVertexHashTable, ZorVertex>;
+} // namespace
+
+void RegisterTableBenchmarks() {
+  const std::vector<KeyKind> Both = {KeyKind::Tags, KeyKind::Heap};
+  const std::vector<KeyKind> Tags = {KeyKind::Tags};
+
+  AddTable<LibrarySet>("set", "ZorHashTable", Both);
+  RegisterPlainLibraryBenchmarks();
+  AddTable<MixedSet>("set", "ZorMixedIndexTable", Both);
+  AddTable<LimitAdapter<false>>("set", "limit", Both);
+  AddTable<LimitAdapter<false, true>>("set", "limit-mixed", Both);
+  AddTable<StdUnorderedSetAdapter>("set", "std::unordered_set", Both);
+  AddTable<StdMapListAdapter<false>>("set", "std::unordered_map+list", Both);
+#if defined(ZOR_BENCH_HAVE_TSL)
+  AddTable<TslSetAdapter>("set", "tsl::ordered_set", Both);
+#endif
+#if defined(ZOR_BENCH_HAVE_LLVM)
+  AddTable<LlvmSetVectorAdapter>("set", "llvm::SetVector", Both);
+#endif
+#if defined(ZOR_BENCH_HAVE_ABSL)
+  AddTable<AbslSetAdapter>("set", "absl::flat_hash_set", Both);
+#endif
+
+  AddTable<LibraryTagTable>("map", "ZorVertexTagVertexHashTable", Tags);
+  AddTable<LimitAdapter<true>>("map", "limit", Tags);
+  AddTable<StdUnorderedMapAdapter>("map", "std::unordered_map", Tags);
+  AddTable<StdMapListAdapter<true>>("map", "std::unordered_map+list", Tags);
+#if defined(ZOR_BENCH_HAVE_TSL)
+  AddTable<TslMapAdapter>("map", "tsl::ordered_map", Tags);
+#endif
+#if defined(ZOR_BENCH_HAVE_LLVM)
+  AddTable<LlvmMapVectorAdapter>("map", "llvm::MapVector", Tags);
+#endif
+#if defined(ZOR_BENCH_HAVE_ABSL)
+  AddTable<AbslMapAdapter>("map", "absl::flat_hash_map", Tags);
+#endif
+
+  AddInstructionCounter("loop", CountPhases<LoopOnlyAdapter>);
+  AddInstructionCounter("library", CountPhases<LibrarySet>);
+  AddInstructionCounter("mixed", CountPhases<MixedSet>);
+  AddInstructionCounter("tag-table", CountPhases<LibraryTagTable>);
+  AddInstructionCounter("limit", CountPhases<LimitAdapter<false>>);
+  AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);
+  AddInstructionCounter("unordered_map+list", CountPhases<StdMapListAdapter<false>>);
+}
+
+} // namespace ZorBench

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Instructions per operation, counted by callgrind: a figure that does not
+# move with the machine's load, beside the report's times. For each table it
+# runs zor_bench --count, which switches collection on only around the N
+# inserts, the N contains-hits and the N contains-misses, and divides each
+# phase's instruction count by N. The benchmark's own loop (load the key,
+# call, count the result) is included for every container alike.
+#
+#   bash bench/callgrind.sh                 # tags keys, N = 100,000
+#   bash bench/callgrind.sh heap 100000     # other keys or N
+#
+# Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
+# it is configured and built with the release preset when missing.
+# Prints a markdown table on stdout.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+keys="${1:-tags}"
+n="${2:-100000}"
+build="${ZOR_BENCH_BUILD:-build/release}"
+bench="$build/bench/zor_bench"
+
+if [[ ! -x "$bench" ]]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j "$(nproc)" --target zor_bench >/dev/null
+fi
+if ! command -v valgrind >/dev/null; then
+  echo "callgrind.sh: valgrind is not installed (Debian: valgrind); no instruction counts" >&2
+  exit 0
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Phase counts are the "totals:" lines of the dumps the program asks for, in
+# order: insert, hit, miss, walk.
+count() {
+  local container="$1"
+  local out="$work/$container.out"
+  if ! valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+      "$bench" "--count=$container:$keys:$n" >"$work/$container.log" 2>&1; then
+    echo "| $container | failed (see valgrind's output) | | |"
+    return
+  fi
+  local row="| $container"
+  for part in 1 2 3 4; do
+    local total
+    total="$(awk '/^totals:/ {print $2}' "$out.$part")"
+    row+=" | $(awk -v t="$total" -v n="$n" 'BEGIN {printf "%.1f", t / n}')"
+  done
+  echo "$row |"
+}
+
+echo "#### Instructions per operation (callgrind), $keys keys, N = $(echo "$n" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')"
+echo
+echo "| table | insert | contains hit | contains miss | walk (per element) |"
+echo "|---|---|---|---|---|"
+containers=(loop limit library plain unordered_set unordered_map+list mixed tag-table)
+# The runs are independent and deterministic: side by side, then in order.
+for container in "${containers[@]}"; do
+  count "$container" >"$work/$container.row" &
+done
+wait
+for container in "${containers[@]}"; do
+  cat "$work/$container.row"
+done
+echo
+echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
+echo "limit: the design with nothing around it (inline, no virtual call); library: ZorHashTable;"
+echo "plain: the same sources as a plain -fPIC shared library; mixed: ZorMixedIndexTable;"
+echo "tag-table: ZorVertexTagVertexHashTable."
