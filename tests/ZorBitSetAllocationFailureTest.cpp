@@ -291,12 +291,13 @@ TEST(ZorBitSetAllocation, EveryAllocationPointOfASequence) {
     Step(A, [&] { A.Set(100, 1); });  // inline -> 16 bytes
     Step(A, [&] { A.Set(1000, 0); }); // 16 -> 128 bytes, clearing
     Step(B, [&] { B.Set(7, 1); });
-    Step(B, [&] { B = A; });          // 64 -> 128 bytes
+    Step(B, [&] { B = A; }); // 64 -> 128 bytes
     Step(A, [&] { A.CallResize(300, 1); });
     Step(B, [&] { B.Set(5000, 1); }); // 128 -> 1024 bytes
     Step(B, [&] {
       const BitSetProbe Copy(B);
-      EXPECT_EQ(std::memcmp(Copy.GetBytes(), B.GetBytes(), static_cast<std::size_t>(B.GetNbBytes())), 0);
+      EXPECT_EQ(
+          std::memcmp(Copy.GetBytes(), B.GetBytes(), static_cast<std::size_t>(B.GetNbBytes())), 0);
     });
     // Checked last: a failing expectation allocates its message.
     EXPECT_EQ(Failures, N == 0 ? 0 : 1) << "allocation " << N;

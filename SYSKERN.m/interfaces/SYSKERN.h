@@ -25,8 +25,7 @@ static_assert(sizeof(KivULONG32) == 4, "KivULONG32 must be exactly 32 bits");
 /// standard error, flushes it and calls std::abort(). Callers must still
 /// leave their data consistent after the call: the declaration deliberately
 /// does not promise that it never returns.
-SYSKERN_EXPORT void KivFatalError(const char* Message, const char* Text1,
-                                  const char* Text2, const char* Text3,
-                                  const char* File, int Line);
+SYSKERN_EXPORT void KivFatalError(const char* Message, const char* Text1, const char* Text2,
+                                  const char* Text3, const char* File, int Line);
 
 #endif // SYSKERN_H

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-void KivFatalError(const char* Message, const char* Text1, const char* Text2,
-                   const char* Text3, const char* File, int Line) {
+void KivFatalError(const char* Message, const char* Text1, const char* Text2, const char* Text3,
+                   const char* File, int Line) {
   const char* Texts[] = {Message, Text1, Text2, Text3, File};
   bool First = true;
   for (const char* Text : Texts) {

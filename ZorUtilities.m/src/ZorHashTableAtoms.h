@@ -13,8 +13,8 @@
 class ZorHashTableAtomBase {
 public:
   explicit ZorHashTableAtomBase(const void* Element)
-      : Elem(Element), PrevInBucket(nullptr), NextInBucket(nullptr),
-        PrevInOrder(nullptr), NextInOrder(nullptr) {}
+      : Elem(Element), PrevInBucket(nullptr), NextInBucket(nullptr), PrevInOrder(nullptr),
+        NextInOrder(nullptr) {}
   virtual ~ZorHashTableAtomBase() {
     Elem = nullptr;
     PrevInBucket = NextInBucket = PrevInOrder = NextInOrder = nullptr;

@@ -52,8 +52,8 @@ inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void*
 ZorHashTableBase::ZorHashTableBase() : ZorHashTableBase(31u) {}
 
 ZorHashTableBase::ZorHashTableBase(unsigned int Count)
-    : HashTableSize(static_cast<int>(Count)), NbElems(0), Buckets(nullptr),
-      FirstAtom(nullptr), LastAtom(nullptr) {}
+    : HashTableSize(static_cast<int>(Count)), NbElems(0), Buckets(nullptr), FirstAtom(nullptr),
+      LastAtom(nullptr) {}
 
 ZorHashTableBase::~ZorHashTableBase() {
   if (!Buckets)
@@ -165,9 +165,7 @@ ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Ele
   return Atom;
 }
 
-void ZorHashTableBase::Remove(const void* Element) {
-  delete GetAndDetachAtomFromElem(Element);
-}
+void ZorHashTableBase::Remove(const void* Element) { delete GetAndDetachAtomFromElem(Element); }
 
 void ZorHashTableBase::RemoveAll() {
   if (!Buckets)
@@ -245,14 +243,13 @@ int ZorHashTableBase::Resize() {
       ZorHashTableAtomBase* Next = Atom->NextInBucket;
       int NewIndex = EvalIndex(Atom->Elem);
       if (NewIndex < 0) {
-        KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__,
-                      __LINE__);
+        KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__, __LINE__);
         // Should the reporter return, keep the atom reachable: bucket 0 is a
         // valid chain, so the table still walks and destroys it.
         NewIndex = 0;
       } else if (NewIndex >= NewSize) {
-        KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr,
-                      __FILE__, __LINE__);
+        KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr, __FILE__,
+                      __LINE__);
         NewIndex = 0;
       }
       PushFront(NewBuckets[NewIndex], Atom);

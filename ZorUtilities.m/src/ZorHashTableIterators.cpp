@@ -5,8 +5,7 @@
 #include "ZorHashTableIteratorImpl.h"
 
 ZorHashTableBaseIterator::ZorHashTableBaseIterator(const ZorHashTableBase* Table)
-    : RefCount(1), Position(1), Table(Table),
-      CurrentAtom(Table ? Table->FirstAtom : nullptr) {}
+    : RefCount(1), Position(1), Table(Table), CurrentAtom(Table ? Table->FirstAtom : nullptr) {}
 
 ZorHashTableBaseIterator::~ZorHashTableBaseIterator() {
   Table = nullptr;

@@ -95,7 +95,8 @@ ZorHashTableAtomBase** ZorHashTableWithAssoc::Allocate(int Count) const {
   return ZorHashTableBase::Allocate(Count);
 }
 
-ZorHashTableAtomBase* ZorHashTableWithAssoc::CreateNewAtom(const ZorHashTableAtomBase* Probe) const {
+ZorHashTableAtomBase*
+ZorHashTableWithAssoc::CreateNewAtom(const ZorHashTableAtomBase* Probe) const {
   if (!Probe)
     return nullptr;
   return new ZorHashTableAtomWithAssoc(*static_cast<const ZorHashTableAtomWithAssoc*>(Probe));

@@ -43,9 +43,7 @@ struct SlotCase {
   long Expected;
 };
 
-std::ostream& operator<<(std::ostream& Out, const SlotCase& Case) {
-  return Out << Case.Operation;
-}
+std::ostream& operator<<(std::ostream& Out, const SlotCase& Case) { return Out << Case.Operation; }
 
 // Derived probes name the protected operations.
 class TableProbe : public ZorHashTableBase {
@@ -61,8 +59,8 @@ public:
 
 template <typename Table> class ConcreteTableProbe : public Table {
 public:
-  static std::vector<SlotCase> Cases(const char* Contains, const char* Remove,
-                                     const char* Allocate, const char* CreateNewAtom) {
+  static std::vector<SlotCase> Cases(const char* Contains, const char* Remove, const char* Allocate,
+                                     const char* CreateNewAtom) {
     return {{Contains, SlotOf(&ConcreteTableProbe::Contains), 2},
             {Remove, SlotOf(&ConcreteTableProbe::Remove), 3},
             {Allocate, SlotOf(&ConcreteTableProbe::Allocate), 4},
@@ -83,9 +81,9 @@ public:
 };
 
 // ZorHashTableIterator and its implementation share the layout.
-template <typename Iterator> std::vector<SlotCase> IteratorCases(const char* Prefix, const char* Postfix,
-                                                                 const char* Begin, const char* End,
-                                                                 const char* GetElem) {
+template <typename Iterator>
+std::vector<SlotCase> IteratorCases(const char* Prefix, const char* Postfix, const char* Begin,
+                                    const char* End, const char* GetElem) {
   return {{Prefix, SlotOf(static_cast<void (Iterator::*)()>(&Iterator::operator++)), 2},
           {Postfix, SlotOf(static_cast<void (Iterator::*)(int)>(&Iterator::operator++)), 3},
           {Begin, SlotOf(&Iterator::Begin), 4},
@@ -108,10 +106,13 @@ std::vector<SlotCase> AssocIteratorCases(const char* Prefix, const char* Begin, 
 
 std::vector<SlotCase> AllCases() {
   std::vector<SlotCase> Cases;
-  auto Append = [&Cases](std::vector<SlotCase> More) { Cases.insert(Cases.end(), More.begin(), More.end()); };
+  auto Append = [&Cases](std::vector<SlotCase> More) {
+    Cases.insert(Cases.end(), More.begin(), More.end());
+  };
   Append(TableProbe::Cases());
   Append(ConcreteTableProbe<ZorHashTable>::Cases("ZorHashTable::Contains", "ZorHashTable::Remove",
-                                                 "ZorHashTable::Allocate", "ZorHashTable::CreateNewAtom"));
+                                                 "ZorHashTable::Allocate",
+                                                 "ZorHashTable::CreateNewAtom"));
   Append(ConcreteTableProbe<ZorHashTableWithAssoc>::Cases(
       "ZorHashTableWithAssoc::Contains", "ZorHashTableWithAssoc::Remove",
       "ZorHashTableWithAssoc::Allocate", "ZorHashTableWithAssoc::CreateNewAtom"));
