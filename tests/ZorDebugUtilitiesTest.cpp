@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -161,6 +162,39 @@ INSTANTIATE_TEST_SUITE_P(Readings, TimeStampFormatTest, testing::ValuesIn(Format
                          [](const testing::TestParamInfo<FormatCase>& Info) {
                            return std::string(Info.param.Name);
                          });
+
+// The digits are written without snprintf; over readings spread across every
+// four-digit year they must give exactly what the format string gives.
+TEST(TimeStampFormatAgreement, MatchesTheFormatStringEverywhere) {
+  for (const char* ZoneName : {Utc, HalfHourAhead, CentralEurope}) {
+    const ScopedTimeZone Zone(ZoneName);
+    std::uint64_t State = 0x9E3779B97F4A7C15ull;
+    const std::int64_t First = UtcTicks(0, 1, 2, 0, 0, 0);
+    const std::int64_t Span = UtcTicks(9999, 12, 30, 0, 0, 0) - First;
+    for (int Sample = 0; Sample < 20000; ++Sample) {
+      State = State * 6364136223846793005ull + 1442695040888963407ull;
+      const std::int64_t Ticks = First + static_cast<std::int64_t>((State >> 1) % Span);
+      std::int64_t Seconds = Ticks / TicksPerSecond;
+      std::int64_t Rest = Ticks % TicksPerSecond;
+      if (Rest < 0) {
+        Rest += TicksPerSecond;
+        --Seconds;
+      }
+      const auto Time = static_cast<std::time_t>(Seconds);
+      std::tm Local{};
+      ASSERT_NE(localtime_r(&Time, &Local), nullptr);
+      char Expected[20] = {};
+      std::snprintf(
+          Expected, sizeof Expected, "%04u%02u%02u_%02u%02u%02u.%03u",
+          static_cast<unsigned int>(Local.tm_year + 1900),
+          static_cast<unsigned int>(Local.tm_mon + 1), static_cast<unsigned int>(Local.tm_mday),
+          static_cast<unsigned int>(Local.tm_hour), static_cast<unsigned int>(Local.tm_min),
+          static_cast<unsigned int>(Local.tm_sec),
+          static_cast<unsigned int>(Rest / TicksPerMillisecond));
+      ASSERT_EQ(ZorTimeStampFormat::FormatTicks(Ticks), Expected) << ZoneName << " " << Ticks;
+    }
+  }
+}
 
 // The exported function renders the clock at the moment of the call: its text
 // lies between the texts of readings taken just before and just after.
