@@ -84,36 +84,21 @@ private:
   ZorBitSet S;
 };
 
-#if defined(ZOR_BENCH_HAVE_BOOST)
-class BoostAdapter {
+/// boost::dynamic_bitset and llvm::SmallBitVector, which share these
+/// members.
+template <class BitVector> class BitVectorAdapter {
 public:
   // The default-constructed peer of a 64-bit inline set: 64 bits.
-  BoostAdapter() : S(64) {}
-  explicit BoostAdapter(unsigned Bits) : S(Bits) {}
+  BitVectorAdapter() : S(64) {}
+  explicit BitVectorAdapter(unsigned Bits) : S(Bits) {}
   void Set(unsigned Bit) { S.set(Bit); }
   bool Test(unsigned Bit) const { return S.test(Bit); }
   void SetAll() { S.set(); }
   void Grow(unsigned) { S.push_back(true); }
 
 private:
-  boost::dynamic_bitset<> S;
+  BitVector S;
 };
-#endif
-
-#if defined(ZOR_BENCH_HAVE_LLVM)
-class LlvmAdapter {
-public:
-  LlvmAdapter() : S(64) {}
-  explicit LlvmAdapter(unsigned Bits) : S(Bits) {}
-  void Set(unsigned Bit) { S.set(Bit); }
-  bool Test(unsigned Bit) const { return S.test(Bit); }
-  void SetAll() { S.set(); }
-  void Grow(unsigned) { S.push_back(true); }
-
-private:
-  llvm::SmallBitVector S;
-};
-#endif
 
 class VectorBoolAdapter {
 public:
@@ -282,10 +267,10 @@ void RegisterBitSetBenchmarks() {
   else
     std::fprintf(stderr, "zor_bench: the library's exported ZorBitSet::Test/Set were not found\n");
 #if defined(ZOR_BENCH_HAVE_BOOST)
-  AddBitSet<BoostAdapter>("boost::dynamic_bitset");
+  AddBitSet<BitVectorAdapter<boost::dynamic_bitset<>>>("boost::dynamic_bitset");
 #endif
 #if defined(ZOR_BENCH_HAVE_LLVM)
-  AddBitSet<LlvmAdapter>("llvm::SmallBitVector");
+  AddBitSet<BitVectorAdapter<llvm::SmallBitVector>>("llvm::SmallBitVector");
 #endif
   AddBitSet<VectorBoolAdapter>("std::vector<bool>");
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -44,15 +45,12 @@ inline unsigned int TagOf(const void* Key) {
 
 //===-- The library's tables ----------------------------------------------===//
 
-/// A ZorHashTable, or a table derived from it, used as a set. Works for the
-/// real library and for its plain rebuild alike.
-template <class Table> class ZorSetAdapter {
+/// What the library's tables share whatever their key: the count, the walk
+/// in insertion order, the element at a position and the bucket count.
+template <class Table> class ZorTableAdapterBase {
 public:
   static constexpr bool Ordered = true;
   static constexpr bool LinearRemove = false;
-  void Insert(const void* Key) { T.Insert(Key); }
-  bool Contains(const void* Key) const { return T.Contains(Key) != 0; }
-  void Remove(const void* Key) { T.Remove(Key); }
   int Size() const { return T.GetNbElems(); }
   template <class F> void ForEach(F&& Fn) const {
     auto* It = T.GetIterator();
@@ -65,45 +63,39 @@ public:
     T.GetElem(Position, Element);
     return Element;
   }
-  int IndexOf(const void* Key) const { return T.GetIndex(Key); }
   double Buckets() const { return T.BucketCount(); }
 
-private:
+protected:
   struct Exposed : Table {
     int BucketCount() const { return this->GetHashTableSize(); }
   };
   Exposed T;
 };
 
+/// A ZorHashTable, or a table derived from it, used as a set. Works for the
+/// real library and for its plain rebuild alike.
+template <class Table> class ZorSetAdapter : public ZorTableAdapterBase<Table> {
+public:
+  void Insert(const void* Key) { T.Insert(Key); }
+  bool Contains(const void* Key) const { return T.Contains(Key) != 0; }
+  void Remove(const void* Key) { T.Remove(Key); }
+  int IndexOf(const void* Key) const { return T.GetIndex(Key); }
+
+private:
+  using ZorTableAdapterBase<Table>::T;
+};
+
 /// A tag table (vertex by tag) through its tag operations; its inherited
 /// operations give positions.
-template <class Table, class Vertex> class ZorTagAdapter {
+template <class Table, class Vertex> class ZorTagAdapter : public ZorTableAdapterBase<Table> {
 public:
-  static constexpr bool Ordered = true;
-  static constexpr bool LinearRemove = false;
   void Insert(const void* Key) { T.Insert(TagOf(Key), static_cast<const Vertex*>(Key)); }
   bool Contains(const void* Key) const { return T.Contains(TagOf(Key)) != 0; }
   void Remove(const void* Key) { T.Remove(TagOf(Key)); }
-  int Size() const { return T.GetNbElems(); }
-  template <class F> void ForEach(F&& Fn) const {
-    auto* It = T.GetIterator();
-    for (; !It->End(); ++*It)
-      Fn(It->GetElem());
-    It->Release();
-  }
-  const void* ElemAt(int Position) const {
-    void* Element = nullptr;
-    T.GetElem(Position, Element);
-    return Element;
-  }
   int IndexOf(const void* Key) const { return T.GetIndex(Key, nullptr); }
-  double Buckets() const { return T.BucketCount(); }
 
 private:
-  struct Exposed : Table {
-    int BucketCount() const { return this->GetHashTableSize(); }
-  };
-  Exposed T;
+  using ZorTableAdapterBase<Table>::T;
 };
 
 //===-- The design's limit ------------------------------------------------===//
@@ -133,45 +125,62 @@ private:
 
 //===-- Standard containers -----------------------------------------------===//
 
-class StdUnorderedSetAdapter {
+// The containers with the standard's interface hold the key (sets) or the
+// key with itself as the associated pointer (maps).
+template <class Container>
+constexpr bool IsMap = !std::is_same_v<typename Container::value_type, const void*>;
+
+template <class Container> void InsertKey(Container& C, const void* Key) {
+  if constexpr (IsMap<Container>)
+    C.emplace(Key, const_cast<void*>(Key));
+  else
+    C.insert(Key);
+}
+
+template <class Value> const void* KeyOf(const Value& V) {
+  if constexpr (std::is_same_v<Value, const void*>)
+    return V;
+  else
+    return V.first;
+}
+
+/// What a container calls its buckets. absl's tables have no bucket_count();
+/// their capacity is their number of slots.
+template <class Container> double BucketsOf(const Container& C) {
+  return static_cast<double>(C.bucket_count());
+}
+#if defined(ZOR_BENCH_HAVE_ABSL)
+template <class... Args> double BucketsOf(const absl::flat_hash_set<Args...>& C) {
+  return static_cast<double>(C.capacity());
+}
+template <class... Args> double BucketsOf(const absl::flat_hash_map<Args...>& C) {
+  return static_cast<double>(C.capacity());
+}
+#endif
+
+/// A hash set or map without order (std::unordered_set/map, absl's flat
+/// tables): no positions.
+template <class Container> class UnorderedAdapter {
 public:
   static constexpr bool Ordered = false;
   static constexpr bool LinearRemove = false;
-  void Insert(const void* Key) { T.insert(Key); }
+  void Insert(const void* Key) { InsertKey(T, Key); }
   bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
   void Remove(const void* Key) { T.erase(Key); }
   int Size() const { return static_cast<int>(T.size()); }
   template <class F> void ForEach(F&& Fn) const {
-    for (const void* Key : T)
-      Fn(Key);
+    for (const auto& Value : T)
+      Fn(KeyOf(Value));
   }
   const void* ElemAt(int) const { return nullptr; }
   int IndexOf(const void*) const { return 0; }
-  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+  double Buckets() const { return BucketsOf(T); }
 
 private:
-  std::unordered_set<const void*> T;
+  Container T;
 };
-
-class StdUnorderedMapAdapter {
-public:
-  static constexpr bool Ordered = false;
-  static constexpr bool LinearRemove = false;
-  void Insert(const void* Key) { T.emplace(Key, const_cast<void*>(Key)); }
-  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
-  void Remove(const void* Key) { T.erase(Key); }
-  int Size() const { return static_cast<int>(T.size()); }
-  template <class F> void ForEach(F&& Fn) const {
-    for (const auto& Entry : T)
-      Fn(Entry.first);
-  }
-  const void* ElemAt(int) const { return nullptr; }
-  int IndexOf(const void*) const { return 0; }
-  double Buckets() const { return static_cast<double>(T.bucket_count()); }
-
-private:
-  std::unordered_map<const void*, void*> T;
-};
+using StdUnorderedSetAdapter = UnorderedAdapter<std::unordered_set<const void*>>;
+using StdUnorderedMapAdapter = UnorderedAdapter<std::unordered_map<const void*, void*>>;
 
 /// std::unordered_map into a std::list: the one standard combination with the
 /// library's guarantees (O(1) erase that keeps order, iterators that survive
@@ -236,12 +245,7 @@ template <class Container> class TslAdapter {
 public:
   static constexpr bool Ordered = true;
   static constexpr bool LinearRemove = true;
-  void Insert(const void* Key) {
-    if constexpr (IsMap)
-      T.emplace(Key, const_cast<void*>(Key));
-    else
-      T.insert(Key);
-  }
+  void Insert(const void* Key) { InsertKey(T, Key); }
   bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
   void Remove(const void* Key) { T.erase(Key); }
   int Size() const { return static_cast<int>(T.size()); }
@@ -261,13 +265,6 @@ public:
   double Buckets() const { return static_cast<double>(T.bucket_count()); }
 
 private:
-  static constexpr bool IsMap = !std::is_same_v<typename Container::value_type, const void*>;
-  template <class Value> static const void* KeyOf(const Value& V) {
-    if constexpr (IsMap)
-      return V.first;
-    else
-      return V;
-  }
   Container T;
 };
 using TslSetAdapter = TslAdapter<tsl::ordered_set<const void*>>;
@@ -335,45 +332,8 @@ private:
 #endif
 
 #if defined(ZOR_BENCH_HAVE_ABSL)
-class AbslSetAdapter {
-public:
-  static constexpr bool Ordered = false;
-  static constexpr bool LinearRemove = false;
-  void Insert(const void* Key) { T.insert(Key); }
-  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
-  void Remove(const void* Key) { T.erase(Key); }
-  int Size() const { return static_cast<int>(T.size()); }
-  template <class F> void ForEach(F&& Fn) const {
-    for (const void* Key : T)
-      Fn(Key);
-  }
-  const void* ElemAt(int) const { return nullptr; }
-  int IndexOf(const void*) const { return 0; }
-  double Buckets() const { return static_cast<double>(T.capacity()); }
-
-private:
-  absl::flat_hash_set<const void*> T;
-};
-
-class AbslMapAdapter {
-public:
-  static constexpr bool Ordered = false;
-  static constexpr bool LinearRemove = false;
-  void Insert(const void* Key) { T.emplace(Key, const_cast<void*>(Key)); }
-  bool Contains(const void* Key) const { return T.find(Key) != T.end(); }
-  void Remove(const void* Key) { T.erase(Key); }
-  int Size() const { return static_cast<int>(T.size()); }
-  template <class F> void ForEach(F&& Fn) const {
-    for (const auto& Entry : T)
-      Fn(Entry.first);
-  }
-  const void* ElemAt(int) const { return nullptr; }
-  int IndexOf(const void*) const { return 0; }
-  double Buckets() const { return static_cast<double>(T.capacity()); }
-
-private:
-  absl::flat_hash_map<const void*, void*> T;
-};
+using AbslSetAdapter = UnorderedAdapter<absl::flat_hash_set<const void*>>;
+using AbslMapAdapter = UnorderedAdapter<absl::flat_hash_map<const void*, void*>>;
 #endif
 
 } // namespace ZorBench
