@@ -71,7 +71,8 @@ int main(int Argc, char** Argv) {
   }
 #ifdef ZOR_FUZZ_DEFAULT_CORPUS
   if (!Named && !Collect(ZOR_FUZZ_DEFAULT_CORPUS, Inputs)) {
-    std::fprintf(stderr, "%s: cannot read the seed corpus %s\n", Argv[0], ZOR_FUZZ_DEFAULT_CORPUS);
+    std::fprintf(stderr, "%s: cannot read the checked-in corpus %s\n", Argv[0],
+                 ZOR_FUZZ_DEFAULT_CORPUS);
     return 2;
   }
 #else

@@ -15,7 +15,7 @@
 # ZOR_FUZZ_TARGETS (default: all four), ZOR_JOBS (build parallelism).
 #
 # Without clang's fuzzer runtime the targets build as replay executables;
-# the step then replays the seed corpus and says so.
+# the step then replays the checked-in corpus and says so.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -32,7 +32,7 @@ mode="$(cat "$build/fuzz/fuzz-mode.txt")"
 
 if [[ "$mode" != libfuzzer ]]; then
   echo "fuzz: clang's libFuzzer runtime is not available (libclang-rt-14-dev);" \
-       "replaying the seed corpus only"
+       "replaying the checked-in corpus only"
   for target in "${targets[@]}"; do
     "$build/fuzz/$target" "fuzz/corpus/$target"
   done
