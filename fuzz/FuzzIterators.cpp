@@ -278,11 +278,8 @@ template <class Table> void Run(Input& In, const TableLayout& Layout) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   Input In(Data, Size);
-  const std::uint8_t Config = In.Byte();
-  const TableLayout Layout = TableLayout::Decode(static_cast<std::uint8_t>(Config >> 1));
-  if (Config & 1)
-    Run<ZorHashTableWithAssoc>(In, Layout);
-  else
-    Run<ZorHashTable>(In, Layout);
+  RunOnEitherTable(In, [&In](auto Kind, const TableLayout& Layout) {
+    Run<typename decltype(Kind)::Type>(In, Layout);
+  });
   return 0;
 }

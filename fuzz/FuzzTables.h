@@ -111,6 +111,21 @@ struct TableLayout {
   }
 };
 
+/// Names a table type for RunOnEitherTable's callback.
+template <class Table> struct TableKind { using Type = Table; };
+
+/// The opening of every table target's input: bit 0 of the first byte picks
+/// ZorHashTableWithAssoc or ZorHashTable, the other bits the layout. Calls
+/// Run(TableKind<Table>(), Layout) for the table so chosen.
+template <class Runner> void RunOnEitherTable(Input& In, Runner&& Run) {
+  const std::uint8_t Config = In.Byte();
+  const TableLayout Layout = TableLayout::Decode(static_cast<std::uint8_t>(Config >> 1));
+  if (Config & 1)
+    Run(TableKind<ZorHashTableWithAssoc>(), Layout);
+  else
+    Run(TableKind<ZorHashTable>(), Layout);
+}
+
 /// Builds the table of a layout, owned through the core's pointer type so
 /// that destroying it goes through the virtual destructor as a client's
 /// would.
