@@ -17,6 +17,7 @@
 # Without clang's fuzzer runtime the targets build as replay executables;
 # the step then replays the checked-in corpus and says so.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/parallel.sh"
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 seconds="${ZOR_FUZZ_SECONDS:-60}"
@@ -58,16 +59,7 @@ fuzz_one() {
 
 echo "fuzz: ${targets[*]}: ${seconds} s each, ${parallel} at a time, max_len ${max_len}"
 start=$SECONDS
-running=0
-for target in "${targets[@]}"; do
-  if ((running >= parallel)); then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  fuzz_one "$target" &
-  running=$((running + 1))
-done
-wait
+run_parallel "$parallel" fuzz_one "${targets[@]}"
 
 failed=()
 printf '%-16s %-6s %12s %9s %6s %8s\n' target result executions exec/s cov corpus

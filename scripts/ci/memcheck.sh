@@ -13,6 +13,7 @@
 #   bash scripts/ci/memcheck.sh
 #   ZOR_MEMCHECK_FILTER='ZorBitSet*' bash scripts/ci/memcheck.sh   # a gtest filter
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/parallel.sh"
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 jobs="${ZOR_JOBS:-2}"
@@ -65,16 +66,7 @@ check_one() {
 
 echo "memcheck: ${#executables[@]} executables, $jobs at a time"
 start=$SECONDS
-running=0
-for executable in "${executables[@]}"; do
-  if ((running >= jobs)); then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  check_one "$executable" &
-  running=$((running + 1))
-done
-wait
+run_parallel "$jobs" check_one "${executables[@]}"
 
 failed=()
 printf '%-44s %-6s %6s %7s %s\n' executable result tests seconds valgrind
