@@ -198,9 +198,14 @@ message(STATUS "  ${PkgFlags}")
 separate_arguments(PkgFlags UNIX_COMMAND "${PkgFlags}")
 separate_arguments(CompileFlags UNIX_COMMAND "${CXX_FLAGS} ${CXX_STANDARD_FLAG}")
 separate_arguments(LinkFlags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
+# A plain prefix comparison: the prefix may hold regex characters (a "c++"
+# directory, say).
 foreach(Flag IN LISTS PkgFlags)
-  if(Flag MATCHES "^-[IL](.*)" AND NOT CMAKE_MATCH_1 MATCHES "^${Prefix}/")
-    message(FATAL_ERROR "pkg-config points outside the prefix: ${Flag}")
+  if(Flag MATCHES "^-[IL](.*)")
+    string(FIND "${CMAKE_MATCH_1}/" "${Prefix}/" Where)
+    if(NOT Where EQUAL 0)
+      message(FATAL_ERROR "pkg-config points outside the prefix: ${Flag}")
+    endif()
   endif()
 endforeach()
 
