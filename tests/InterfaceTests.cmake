@@ -91,8 +91,9 @@ zor_add_test(ZorVirtualSlotTest SOURCES interface/VirtualSlotTest.cpp)
 target_include_directories(ZorVirtualSlotTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
 
 #--- The installed package, used by clients ------------------------------------------
+# Every installed header: interfaces/*.h and the generated version header.
 set(ZorPublicHeaderNames "")
-foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
+foreach(Header IN LISTS ZORUTILITIES_INSTALLED_HEADERS)
   get_filename_component(HeaderName ${Header} NAME)
   list(APPEND ZorPublicHeaderNames ${HeaderName})
 endforeach()

@@ -1,0 +1,57 @@
+# The CMake package, installed and in the build tree, and the pkg-config file.
+#
+#   find_package(ZorUtilities CONFIG) with CMAKE_PREFIX_PATH=<install prefix>
+#   find_package(ZorUtilities CONFIG) with CMAKE_PREFIX_PATH=<build directory>
+#   pkg-config ZorUtilities           with PKG_CONFIG_PATH=<prefix>/<libdir>/pkgconfig
+#
+# Both packages define ZorUtilities::ZorUtilities and ZorUtilities::SYSKERN,
+# the names an embedding parent sees as aliases.
+include(CMakePackageConfigHelpers)
+set(ZORUTILITIES_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ZorUtilities)
+
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/ZorUtilitiesConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+
+# Installed.
+install(EXPORT ZorUtilitiesTargets
+  NAMESPACE ZorUtilities::
+  FILE ZorUtilitiesTargets.cmake
+  DESTINATION ${ZORUTILITIES_CMAKE_DIR}
+  COMPONENT Development)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/install-package/ZorUtilitiesConfig.cmake
+  INSTALL_DESTINATION ${ZORUTILITIES_CMAKE_DIR})
+install(FILES
+  ${PROJECT_BINARY_DIR}/install-package/ZorUtilitiesConfig.cmake
+  ${PROJECT_BINARY_DIR}/ZorUtilitiesConfigVersion.cmake
+  DESTINATION ${ZORUTILITIES_CMAKE_DIR}
+  COMPONENT Development)
+
+# The build tree: the files at its top, where find_package looks first under a
+# prefix. Its targets point into the build and source trees.
+export(EXPORT ZorUtilitiesTargets
+  NAMESPACE ZorUtilities::
+  FILE ${PROJECT_BINARY_DIR}/ZorUtilitiesTargets.cmake)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/ZorUtilitiesConfig.cmake
+  INSTALL_DESTINATION .
+  INSTALL_PREFIX ${PROJECT_BINARY_DIR})
+
+# pkg-config. The prefix is found from the file's own directory, so it stays
+# right under cmake --install --prefix, DESTDIR and a moved tree.
+file(RELATIVE_PATH ZORUTILITIES_PC_PREFIX_FROM_PCFILEDIR
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+if(ZORUTILITIES_USE_EXTERNAL_SYSKERN)
+  # The platform's SYSKERN is found the platform's way.
+  set(ZORUTILITIES_PC_SYSKERN_CFLAGS "")
+  set(ZORUTILITIES_PC_SYSKERN_LIBS "")
+else()
+  set(ZORUTILITIES_PC_SYSKERN_CFLAGS " -I\${includedir}/SYSKERN")
+  set(ZORUTILITIES_PC_SYSKERN_LIBS " -lSYSKERN")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilities.pc.in ${PROJECT_BINARY_DIR}/ZorUtilities.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ZorUtilities.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT Development)
