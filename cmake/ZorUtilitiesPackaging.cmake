@@ -47,4 +47,22 @@ pkg-config files and the GDB pretty-printers.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
   "libzorutilities${ZORUTILITIES_SOVERSION} (= ${PROJECT_VERSION})")
 
+# The loader cache is refreshed by dpkg's ldconfig trigger, not by scripts.
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers)
+
+# Each package's documentation directory holds the change log, compressed the
+# way Debian wants it: gzip -9n, maximum compression and no time stamp.
+find_program(ZORUTILITIES_GZIP gzip)
+if(ZORUTILITIES_GZIP)
+  execute_process(COMMAND ${ZORUTILITIES_GZIP} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  foreach(Component Runtime Development)
+    string(TOUPPER ${Component} Upper)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${Upper}_PACKAGE_NAME}
+            COMPONENT ${Component} EXCLUDE_FROM_ALL)
+  endforeach()
+endif()
+
 include(CPack)

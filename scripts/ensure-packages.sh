@@ -9,7 +9,7 @@ set -uo pipefail
 case "${1:-}" in
   check) wanted=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
                  libbenchmark-dev valgrind gdb gcovr abigail-tools doxygen pkg-config
-                 clang-format clang-tidy python3) ;;
+                 clang-format clang-tidy python3 dpkg-dev lintian) ;;
   bench) wanted=(libbenchmark-dev libtsl-ordered-map-dev llvm-14-dev libabsl-dev libboost-dev
                  gnuplot-nox valgrind python3) ;;
   *) echo "usage: $0 check|bench" >&2; exit 2 ;;
