@@ -14,9 +14,9 @@
 #error "NDEBUG is defined: the parent's build type was replaced"
 #endif
 
-static_assert(ZORUTILITIES_VERSION ==
-                  ZORUTILITIES_VERSION_MAJOR * 1000000 + ZORUTILITIES_VERSION_MINOR * 1000 +
-                      ZORUTILITIES_VERSION_PATCH,
+static_assert(ZORUTILITIES_VERSION == ZORUTILITIES_VERSION_MAJOR * 1000000 +
+                                          ZORUTILITIES_VERSION_MINOR * 1000 +
+                                          ZORUTILITIES_VERSION_PATCH,
               "the comparable version number");
 #if ZORUTILITIES_VERSION < ZORUTILITIES_MAKE_VERSION(1, 0, 0)
 #error "the version is usable in #if"
