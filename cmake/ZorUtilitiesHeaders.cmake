@@ -9,8 +9,9 @@
 set(Dir ${ZORUTILITIES_GENERATED_INCLUDE_DIR}/ZorUtilities)
 
 foreach(Part MAJOR MINOR PATCH)
-  set(ZORUTILITIES_VERSION_${Part} ${PROJECT_VERSION_${Part}})
-  if(ZORUTILITIES_VERSION_${Part} STREQUAL "")
+  # A part that project(VERSION) leaves out (1.2) counts as 0.
+  set(ZORUTILITIES_VERSION_${Part} "${PROJECT_VERSION_${Part}}")
+  if("${ZORUTILITIES_VERSION_${Part}}" STREQUAL "")
     set(ZORUTILITIES_VERSION_${Part} 0)
   endif()
   if(ZORUTILITIES_VERSION_${Part} GREATER 999 AND NOT Part STREQUAL MAJOR)

@@ -140,17 +140,43 @@ elseif(CASE STREQUAL "Embedding.AddSubdirectory")
   check_parent_install(${Build})
 
 elseif(CASE STREQUAL "Embedding.BuildTreePackage")
-  # find_package with the build directory as the prefix.
+  # find_package with a build directory as the prefix: a fresh one, so that
+  # no file left by an earlier configure can stand in for the export.
+  set(Library ${Work}/library-build)
+  step("configure the library"
+       COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Library} ${Common} ${LibraryOnly}
+               -DCMAKE_BUILD_TYPE=Debug)
+  build("the library" ${Library})
   set(Build ${Work}/client-build)
   step("configure a client against the build tree"
        COMMAND ${CMAKE_COMMAND} -S ${TEST_DIR}/client -B ${Build} ${Common}
-               -DCMAKE_PREFIX_PATH=${BUILD_DIR})
+               -DCMAKE_PREFIX_PATH=${Library})
   cache_value(${Build} ZorUtilities_DIR PackageDir)
-  if(NOT PackageDir STREQUAL BUILD_DIR)
-    message(FATAL_ERROR "the client found the package in ${PackageDir}, not in ${BUILD_DIR}")
+  if(NOT PackageDir STREQUAL Library)
+    message(FATAL_ERROR "the client found the package in ${PackageDir}, not in ${Library}")
   endif()
   build("the client" ${Build})
   run_client("the client" ${Build}/zor_client)
+
+elseif(CASE STREQUAL "Embedding.VersionHeader")
+  # The header for versions other than the project's: every part distinct,
+  # and one without a patch number.
+  foreach(Try IN ITEMS "2.13.7:2:13:7:2.13.7" "3.1:3:1:0:3.1.0" "0.999.998:0:999:998:0.999.998")
+    string(REPLACE ":" ";" Try "${Try}")
+    list(GET Try 0 Version)
+    list(GET Try 1 Major)
+    list(GET Try 2 Minor)
+    list(GET Try 3 Patch)
+    list(GET Try 4 String)
+    set(Build ${Work}/${Version})
+    step("configure the version check for ${Version}"
+         COMMAND ${CMAKE_COMMAND} -S ${TEST_DIR}/version -B ${Build} ${Common}
+                 -DZOR_SOURCE_DIR=${SOURCE_DIR} -DZOR_TRY_VERSION=${Version}
+                 -DZOR_EXPECT_MAJOR=${Major} -DZOR_EXPECT_MINOR=${Minor}
+                 -DZOR_EXPECT_PATCH=${Patch} -DZOR_EXPECT_STRING=${String})
+    build("the version check for ${Version}" ${Build})
+    step("run the version check for ${Version}" COMMAND ${Build}/version_check)
+  endforeach()
 
 elseif(CASE STREQUAL "Embedding.ExternalSyskernPackage")
   # A platform SYSKERN package; the library built against it and installed;
