@@ -27,3 +27,16 @@ string(MD5 PrefixKey "${CMAKE_INSTALL_PREFIX}")
 set(Hook "${ZOR_AUTOLOAD_WORKDIR}/autoload-${PrefixKey}/${ZOR_AUTOLOAD_LIBRARY}-gdb.py")
 configure_file("${ZOR_AUTOLOAD_TEMPLATE}" "${Hook}" @ONLY)
 file(INSTALL "${Hook}" DESTINATION "${AutoLoadDir}")
+
+# A second hook beside the library, except under /usr. GDB tries
+# <library>-gdb.py in the library's own directory before its auto-load tree,
+# so this copy keeps working when the installed tree is moved: GDB needs only
+# the tree in its auto-load safe-path. Not under /usr: GDB's default safe-path
+# covers its auto-load tree there but not the library directory, and a copy
+# that GDB declines hides the hook in the auto-load tree.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(ZOR_GDB_FROM_AUTOLOAD "${ZOR_GDB_FROM_LIBDIR}")
+  set(Beside "${ZOR_AUTOLOAD_WORKDIR}/beside-${PrefixKey}/${ZOR_AUTOLOAD_LIBRARY}-gdb.py")
+  configure_file("${ZOR_AUTOLOAD_TEMPLATE}" "${Beside}" @ONLY)
+  file(INSTALL "${Beside}" DESTINATION "${LibDir}")
+endif()

@@ -216,6 +216,38 @@ elseif(CASE STREQUAL "Embedding.ExternalSyskernPackage")
     message(FATAL_ERROR "the installed library does not link the platform's SYSKERN: ${Needed}")
   endif()
 
+elseif(CASE STREQUAL "Gdb.MovedPrefix")
+  # The printers auto-load from an installed tree that was moved after the
+  # install, with nothing but the new place in GDB's auto-load safe-path.
+  find_program(GDB gdb)
+  if(NOT GDB OR CXX_FLAGS MATCHES "-fsanitize")
+    message(STATUS "no gdb, or a sanitizer build (no ptrace under LeakSanitizer): skipped")
+    return()
+  endif()
+  set(Library ${Work}/library-build)
+  step("configure the library"
+       COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Library} ${Common} ${LibraryOnly}
+               -DCMAKE_BUILD_TYPE=Release)
+  build("the library" ${Library})
+  step("install the library" COMMAND ${CMAKE_COMMAND} --install ${Library} --prefix ${Work}/first)
+  file(RENAME ${Work}/first ${Work}/moved)
+  set(Prefix ${Work}/moved)
+  cache_value(${Library} CMAKE_INSTALL_LIBDIR Libdir)
+  separate_arguments(CompileFlags UNIX_COMMAND "${CXX_FLAGS}")
+  separate_arguments(LinkFlags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
+  step("build the debuggee against the moved tree"
+       COMMAND ${CXX_COMPILER} -std=c++17 -O0 -g ${CompileFlags} -I${Prefix}/include
+               -I${Prefix}/include/SYSKERN ${TEST_DIR}/gdb/Debuggee.cpp ${LinkFlags}
+               -L${Prefix}/${Libdir} -lZorUtilities -lSYSKERN -o ${Work}/debuggee)
+  set(ENV{LD_LIBRARY_PATH} ${Prefix}/${Libdir})
+  step("print the table in gdb"
+       COMMAND ${GDB} -batch -nx -iex "set auto-load safe-path ${Prefix}" -x ${TEST_DIR}/gdb/print.gdb
+               ${Work}/debuggee
+       OUTPUT Printed)
+  if(NOT Printed MATCHES "= ZorHashTable with 3 elements, 31 buckets = {\\[1\\] = 0x")
+    message(FATAL_ERROR "gdb did not use the printers of the moved tree:\n${Printed}")
+  endif()
+
 elseif(CASE STREQUAL "Packaging.Debian")
   include(${TEST_DIR}/DebianPackages.cmake)
 

@@ -1,0 +1,7 @@
+set pagination off
+set confirm off
+break StopHere
+run
+up-silently
+print Table
+kill
