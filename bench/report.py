@@ -3,10 +3,13 @@
 
     report.py RESULTS.json OUTDIR [CALLGRIND.md]
 
-Prints markdown: one table per family and size with ns per operation and the
-ratio to the family's baseline, the heap held per element, then the targets
-with the measured ratios. Writes OUTDIR/plot.dat and OUTDIR/plot.gp for
-gnuplot (ns/op against N, insert and contains).
+Prints markdown: how to read it (lower is better, what a ratio means, a
+glossary of key kinds and containers), one table per family and size with ns
+per operation and the ratio to the family's baseline, the heap held per
+element, then the project's own targets with the measured ratios. Writes
+OUTDIR/plot.dat and OUTDIR/plot.gp for gnuplot (insert and contains times and
+bytes per element against N, one legend). A new section is a function that
+returns markdown lines, called from main() in report order.
 """
 import json
 import os
@@ -19,6 +22,91 @@ OP_TITLES = {"insert": "insert", "hit": "contains hit", "miss": "contains miss",
              "index-of": "pos of elem"}
 BASELINES = {"set": "std::unordered_set", "map": "std::unordered_map"}
 BITSET_OPS = ["test-seq", "test-rand", "set-seq", "set-rand", "grow", "set-all"]
+
+
+# Short descriptions of every key kind, variant and peer, printed before the
+# first table for the names the run contains. A name missing here is listed
+# with "(no description)" so that a new row never goes unexplained silently.
+KEY_KINDS = {
+    "tags": "the integers 1..N used as pointer values, inserted in order (the tag tables' keys; "
+            "the library's default index, pointer value modulo the bucket count, spreads them perfectly)",
+    "heap": "the addresses of N separately allocated 48-byte objects, inserted shuffled (a client's "
+            "element pointers; the default index reaches one bucket in 64 of them, see README)",
+}
+GLOSSARY = {
+    "ZorHashTable": "this library's element set, as clients call it (exported, out-of-line calls)",
+    "ZorVertexTagVertexHashTable": "this library's tag table (maps)",
+    "ZorMixedIndexTable": "a ZorHashTable derived in examples/ whose EvalIndex mixes the address bits",
+    "plain-fPIC": "this library's own sources rebuilt as a plain -fPIC library, without its link and "
+                  "code-generation flags (LTO, -Bsymbolic-functions, no semantic interposition): "
+                  "what those flags are worth",
+    "limit": "the same table design written inline in the benchmark (no exported call, no virtual "
+             "EvalIndex): the fastest this design can be; not a usable container",
+    "limit-mixed": "limit with ZorMixedIndexTable's bucket index",
+    "std::unordered_set": "the standard hash set: the baseline of the set tables",
+    "std::unordered_map": "the standard hash map: the baseline of the map tables",
+    "std::unordered_map+list": "std::unordered_map into a std::list: the one standard combination with "
+                               "the library's guarantees (insertion order, O(1) erase, stable iterators)",
+    "tsl::ordered_set": "insertion-ordered hash set over a vector (erase in order is O(N))",
+    "tsl::ordered_map": "insertion-ordered hash map over a vector (erase in order is O(N))",
+    "llvm::SetVector": "LLVM's set plus vector, insertion-ordered (erase is O(N))",
+    "llvm::MapVector": "LLVM's map plus vector, insertion-ordered (erase is O(N))",
+    "absl::flat_hash_set": "open-addressing hash set, unordered",
+    "absl::flat_hash_map": "open-addressing hash map, unordered",
+    "ZorBitSet": "this library's bit set, Test and Set inline from the header",
+    "ZorBitSet-exported": "ZorBitSet through the exported out-of-line Test and Set, as binaries "
+                          "built against older headers call them",
+    "boost::dynamic_bitset": "Boost's growable bit set: the baseline of the bit sets",
+    "llvm::SmallBitVector": "LLVM's bit vector with inline storage for small sizes",
+    "std::vector<bool>": "the standard packed bit vector (the baseline when Boost is missing)",
+    "ZorDebugUtilities::GetTimeStampString": "this library's time stamp",
+    "clock_gettime+localtime_r+snprintf": "the same text written by hand with snprintf: the baseline",
+    "clock_gettime+localtime_r+strftime": "the same text with strftime",
+}
+
+
+def names_in_run(results):
+    """Every container, way and key kind of the run, in first-seen order."""
+    names, kinds = [], []
+    for k in results:
+        name = k[3] if k[0] == "tables" else k[1]
+        if name not in names:
+            names.append(name)
+        if k[0] == "tables" and k[1] not in kinds:
+            kinds.append(k[1])
+    return names, kinds
+
+
+def reading_notes(context, results):
+    """How to read the tables, and what every name means."""
+    lines = ["### How to read this report", ""]
+    lines.append("Lower is better in every column: times are ns per operation, memory is bytes per "
+                 "element. A ratio in parentheses is the row's time divided by the baseline's (named "
+                 "above each table); a ratio below 1 is faster than the baseline, above 1 slower. "
+                 "N is the number of elements in the table.")
+    lines.append("")
+    if context.get("library_build_type") == "debug":
+        lines.append("The benchmark program's console shows \"Library was built as DEBUG\": that is "
+                     "the Google Benchmark library Debian ships (libbenchmark, compiled without "
+                     "NDEBUG), not ZorUtilities, which the release preset builds with -O3 -DNDEBUG.")
+        lines.append("")
+    lines.append("Table columns: insert (N keys into an empty table), contains hit and miss (every "
+                 "key; N absent keys), remove (every key, in random order), walk (the whole table, "
+                 "per element), elem at pos (the element at a random position) and pos of elem (the "
+                 "position of a random element); \"—\" where a container has no such operation.")
+    lines.append("")
+    names, kinds = names_in_run(results)
+    lines.append("Key kinds:")
+    lines.append("")
+    for kind in kinds:
+        lines.append(f"- **{kind} keys**: {KEY_KINDS.get(kind, '(no description)')}")
+    lines.append("")
+    lines.append("Containers and ways:")
+    lines.append("")
+    for name in names:
+        lines.append(f"- **{name}**: {GLOSSARY.get(name, '(no description)')}")
+    lines.append("")
+    return lines
 
 
 def load(path):
@@ -166,6 +254,13 @@ def ratio(results, a, b):
     return va / vb
 
 
+TARGETS_SOURCE = (
+    "These are ZorUtilities' own performance goals, set by its developers for the benchmark work "
+    "in the project's issue tracker; no standard or client requires them. Each is a ratio of "
+    "two rows above (or a count), \"met\" when the measured value is within the wanted bound. "
+    "\"limit\" rows bound what this design can reach at all.")
+
+
 def targets_report(results):
     rows = []
 
@@ -220,25 +315,58 @@ def targets_report(results):
         ratio(results, ("timestamp", "ZorDebugUtilities::GetTimeStampString", "call"),
               ("timestamp", "clock_gettime+localtime_r+snprintf", "call")), 1.0)
 
-    lines = ["### Targets", "", "| target | measured | wanted | |", "|---|---|---|---|"]
+    lines = ["### Targets (this project's own goals)", "",
+             TARGETS_SOURCE, "",
+             "| target | measured | wanted | |", "|---|---|---|---|"]
     lines += [f"| {w} | {v} | {t} | {s} |" for w, v, t, s in rows]
     lines.append("")
     return lines
 
 
+# One colour and one point type per container, the same in every panel: the
+# library's own rows filled symbols, the peers open ones.
+PLOT_COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b", "#e377c2",
+                "#7f7f7f", "#bcbd22", "#17becf", "#000000", "#aec7e8"]
+FILLED_POINTS = [7, 5, 9, 11, 13, 15]
+OPEN_POINTS = [6, 4, 8, 10, 12, 14, 1, 2, 3]
+OWN_ROWS = ("Zor", "plain-fPIC", "limit")
+
+
+def plot_styles(containers):
+    styles, filled, hollow = {}, iter(FILLED_POINTS), iter(OPEN_POINTS)
+    for i, c in enumerate(containers):
+        own = c.startswith(OWN_ROWS)
+        point = next(filled if own else hollow, 1 + i)
+        styles[c] = (PLOT_COLOURS[i % len(PLOT_COLOURS)], point, 2 if own else 1)
+    return styles
+
+
 def write_plot(results, outdir):
+    """Sets on both key kinds: insert and contains-hit times, and bytes per
+    element, against N; one legend for all panels."""
     series = {}
     for k, entry in results.items():
-        if k[0] == "tables" and k[2] == "set" and k[4] in ("insert", "hit"):
+        if k[0] != "tables" or k[2] != "set":
+            continue
+        if k[4] in ("insert", "hit"):
             series.setdefault((k[1], k[4]), {}).setdefault(k[3], {})[int(k[5])] = entry["ns"]
+        if k[4] == "insert" and entry.get("bytes_per_elem") is not None:
+            series.setdefault((k[1], "bytes"), {}).setdefault(k[3], {})[int(k[5])] = entry["bytes_per_elem"]
     if not series:
         return None
     containers = []
     for k in results:
         if k[0] == "tables" and k[2] == "set" and k[3] not in containers:
             containers.append(k[3])
+    sizes = sorted({int(k[5]) for k in results if k[0] == "tables"})
+    # Two sizes show no trend: points only then, and the title says so.
+    style = "linespoints" if len(sizes) > 2 else "points"
+    styles = plot_styles(containers)
     dat = os.path.join(outdir, "plot.dat")
-    panels = [("tags", "insert"), ("tags", "hit"), ("heap", "insert"), ("heap", "hit")]
+    panels = [("tags", "insert"), ("tags", "hit"), ("tags", "bytes"),
+              ("heap", "insert"), ("heap", "hit"), ("heap", "bytes")]
+    titles = {"insert": "insert, ns per operation", "hit": "contains (hit), ns per operation",
+              "bytes": "memory, bytes per element"}
     with open(dat, "w") as f:
         for kind, op in panels:
             for c in containers:
@@ -246,22 +374,51 @@ def write_plot(results, outdir):
                 f.write(f"# {kind} {op} {c}\n")
                 for n in sorted(points):
                     f.write(f"{n} {points[n]}\n")
+                # An empty block still takes its index; gnuplot warns about it, so a NaN.
+                if not points:
+                    f.write(f"{sizes[0] if sizes else 1} NaN\n")
                 f.write("\n\n")
     png = os.path.join(outdir, "tables.png")
     gp = os.path.join(outdir, "plot.gp")
     with open(gp, "w") as f:
-        f.write(f'set terminal png noenhanced size 1600,1100\nset output "{png}"\n')
-        f.write("set logscale xy\nset xlabel 'N'\nset ylabel 'ns per operation'\nset grid\n")
-        f.write("set offsets graph 0.05, graph 0.05, 0, 0\n")
-        f.write("set key outside right top font ',9'\nset multiplot layout 2,2\n")
+        f.write(f'set terminal pngcairo noenhanced size 1800,1050 font ",10"\nset output "{png}"\n')
+        for c in containers:
+            colour, point, width = styles[c]
+            f.write(f'set linetype {containers.index(c) + 1} lc rgb "{colour}" pt {point} ps 1.6 lw {width}\n')
+        f.write("set multiplot\n")
+        note = "quick mode: two sizes, points only" if style == "points" else "lines join the sizes"
+        f.write(f"set label 1 'Sets: lower is better in every panel; log scales; {note}.' "
+                "at screen 0.01, screen 0.985 font ',12'\n")
+        f.write("set logscale xy\nset grid\nset key off\nset offsets graph 0.1, graph 0.1, graph 0.06, graph 0.06\n"
+                "set autoscale yfix\n")
+        # 1-2-5 tics: a panel within one decade still has labelled values.
+        ticks = [m * 10 ** e for e in range(-2, 6) for m in (1, 2, 5)]
+        f.write("set ytics (" + ", ".join(f"'{t:g}' {t:g}" for t in ticks) + ")\nset mytics default\n")
+        f.write(f"set xtics ({', '.join(f'{chr(39)}{n:,}{chr(39)} {n}' for n in sizes)})\n")
+        width, height = 0.27, 0.45
         index = 0
-        for kind, op in panels:
-            title = f"{kind} keys, {'insert' if op == 'insert' else 'contains (hit)'}"
+        for p, (kind, op) in enumerate(panels):
+            row, col = divmod(p, 3)
+            f.write(f"set origin {0.01 + col * width:.3f}, {0.50 - row * 0.48:.3f}\n")
+            f.write(f"set size {width:.3f}, {height:.3f}\n")
+            f.write(f"set title '{kind} keys: {titles[op]}'\nset xlabel 'N'\n")
             plots = []
-            for c in containers:
-                plots.append(f'"{dat}" index {index} using 1:2 with linespoints title "{c}"')
+            for i, c in enumerate(containers):
+                # Points only: each container a little to the side of N, so
+                # that equal values stay visible.
+                shift = 1.0 + 0.07 * (i - (len(containers) - 1) / 2) if style == "points" else 1.0
+                plots.append(f'"{dat}" index {index} using ($1*{shift:.3f}):2 with {style} '
+                             f'lt {i + 1} notitle')
                 index += 1
-            f.write(f"set title '{title}'\nplot " + ", ".join(plots) + "\n")
+            f.write("plot " + ", ".join(plots) + "\n")
+            if p == 0:
+                f.write("unset label 1\n")
+        # The one legend, in a panel of its own on the right.
+        f.write("set origin 0.82, 0.05\nset size 0.18, 0.9\nunset logscale\nunset grid\n")
+        f.write("unset title\nunset xlabel\nunset border\nunset tics\nset xrange [0:1]\nset yrange [0:1]\n")
+        f.write("set key inside left center vertical Left reverse spacing 1.6 font ',11' title 'container'\n")
+        f.write("plot " + ", ".join(f'NaN with {style} lt {containers.index(c) + 1} title "{c}"'
+                                    for c in containers) + "\n")
         f.write("unset multiplot\n")
     return gp
 
@@ -284,6 +441,7 @@ def main():
     lines.append(f"Run: {context.get('zor_mode', '')} sizes, {context.get('date', '')}, {cpus} CPUs at {mhz} MHz {host}.")
     lines.append("Times are the fastest of the repetitions; every container's results were checked first.")
     lines.append("")
+    lines += reading_notes(context, results)
     lines += table_reports(results)
     lines += bitset_report(results)
     lines += timestamp_report(results)

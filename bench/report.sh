@@ -27,7 +27,7 @@ build="${ZOR_BENCH_BUILD:-build/release}"
 if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target zor_bench >/dev/null
+  cmake --build --preset release -j "${ZOR_JOBS:-$(nproc)}" --target zor_bench >/dev/null
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -44,11 +44,53 @@ pin=()
 if command -v taskset >/dev/null && (($(nproc) > 1)); then
   pin=(taskset -c "$(($(nproc) - 1))")
 fi
-echo "report.sh: running the benchmarks (${mode#--} sizes)..." >&2
+# Progress on stderr while the benchmarks run (about 45 s in quick mode): the
+# benchmark that is running, how many of how many are done. One line per
+# family and size in a log, one updated line on a terminal.
+total=$("$bench" "$mode" --benchmark_list_tests=true 2>/dev/null | wc -l)
+echo "report.sh: running $total benchmarks (${mode#--} sizes), about 45 s in quick mode..." >&2
+progress() {
+  local count=0 last="" group="" line name start=$SECONDS
+  while IFS= read -r line; do
+    name=${line%% *}
+    [[ $name == */* ]] || continue
+    name=${name%_mean}; name=${name%_median}; name=${name%_stddev}; name=${name%_cv}
+    name=${name%_min}; name=${name%_max}
+    name=${name%%/iterations:*}; name=${name%%/repeats:*}; name=${name%%/manual_time*}
+    [[ $name == "$last" ]] && continue
+    last=$name
+    count=$((count + 1))
+    if [[ -t 2 ]]; then
+      printf '\r\033[K[%3d/%d] %s' "$count" "$total" "$name" >&2
+    else
+      # One line per table key kind and size, one for the bit sets, one for
+      # the time stamp (tables/<kind>/<set|map>/<container>/<op>/<N>).
+      IFS=/ read -r -a parts <<<"$name"
+      local now
+      case ${parts[0]} in
+        tables) now="tables, ${parts[1]} keys, N = ${parts[5]:-?}" ;;
+        bitset) now="bit sets" ;;
+        timestamp) now="time stamp" ;;
+        *) now=${parts[0]} ;;
+      esac
+      if [[ $now != "$group" ]]; then
+        group=$now
+        printf '[%3d/%d] %s\n' "$count" "$total" "$now" >&2
+      fi
+    fi
+  done
+  [[ -t 2 ]] && printf '\r\033[K' >&2
+  echo "report.sh: $count of $total benchmarks done in $((SECONDS - start)) s" >&2
+}
 if ! "${pin[@]}" "$bench" "$mode" --benchmark_out="$out/results.json" --benchmark_out_format=json \
-  >"$out/console.txt" 2>&1; then
+  2>&1 | tee "$out/console.txt" | progress; then
   tail -20 "$out/console.txt" >&2
   exit 1
+fi
+if grep -q "Library was built as DEBUG" "$out/console.txt"; then
+  echo "report.sh: the benchmark output's \"Library was built as DEBUG\" warning is about the" \
+    "Google Benchmark library Debian ships (libbenchmark, built without NDEBUG), not about" \
+    "ZorUtilities, which the release preset builds with -O3 -DNDEBUG." >&2
 fi
 
 : >"$out/callgrind.md"

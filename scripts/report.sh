@@ -12,7 +12,7 @@ bash scripts/ensure-packages.sh bench
 
 prefix="$PWD/build/release/install"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "${ZOR_JOBS:-$(nproc)}"
 cmake --install build/release --prefix "$prefix" >/dev/null
 echo "installed to build/release/install"
 
