@@ -27,6 +27,12 @@ function(step Title)
   endif()
 endfunction()
 
+# Coverage counts of these scratch builds would add to the library's own
+# under the build tree: the coverage flags are left out.
+foreach(Flags CXX_FLAGS EXE_LINKER_FLAGS SHARED_LINKER_FLAGS)
+  string(REGEX REPLACE "(^| )(--coverage|-fprofile-[a-z-]+(=[^ ]*)?)" "" ${Flags} "${${Flags}}")
+endforeach()
+
 # The compiler and flags of the build under test (sanitizer runtimes
 # included); never a package registry entry.
 set(Common
