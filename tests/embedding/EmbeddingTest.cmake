@@ -52,7 +52,8 @@ set(LibraryOnly -DZORUTILITIES_BUILD_TESTS=OFF -DZORUTILITIES_BUILD_EXAMPLES=OFF
     -DZORUTILITIES_BUILD_BENCHMARKS=OFF -DZORUTILITIES_BUILD_FUZZERS=OFF)
 
 function(build Title Dir)
-  step("build ${Title}" COMMAND ${CMAKE_COMMAND} --build ${Dir} --parallel 2)
+  # One job: ctest runs several of these tests at once.
+  step("build ${Title}" COMMAND ${CMAKE_COMMAND} --build ${Dir} --parallel 1)
 endfunction()
 
 # The run's output must carry the client's success line.
