@@ -44,7 +44,7 @@ pin=()
 if command -v taskset >/dev/null && (($(nproc) > 1)); then
   pin=(taskset -c "$(($(nproc) - 1))")
 fi
-# Progress on stderr while the benchmarks run (about a minute in quick mode...the
+# Progress on stderr while the benchmarks run (about a minute in quick mode): the
 # benchmark that is running, how many of how many are done. One line per
 # family and size in a log, one updated line on a terminal.
 total=$("$bench" "$mode" --benchmark_list_tests=true 2>/dev/null | wc -l)
