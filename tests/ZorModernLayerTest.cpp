@@ -87,7 +87,8 @@ TEST(ZorIteratorHandleTest, ReleasesItsOneReferenceOnEveryPath) {
     ZorIteratorHandle<ZorHashTableIterator> Moved(std::move(It));
     EXPECT_FALSE(It) << "a moved-from handle is empty";
     EXPECT_EQ(Moved->GetElem(), Ptr(1));
-    Moved = std::move(Moved); // self-move keeps the reference
+    ZorIteratorHandle<ZorHashTableIterator>& Same = Moved;
+    Moved = std::move(Same); // self-move keeps the reference
     ASSERT_TRUE(Moved);
     ++*Moved;
     EXPECT_EQ(Moved->GetElem(), Ptr(2));
