@@ -414,3 +414,43 @@ TEST(ZorTagMapTest, ShiftedTagsStayCompactWithTheMixedIndex) {
 }
 
 } // namespace
+
+namespace {
+
+//===-- The tag tables' unsigned position forms -----------------------------===//
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+// They warn at compile time (tests/diagnostics) and otherwise read positions
+// exactly as the int forms do.
+TEST(TagTablePositionFormsTest, UnsignedArgumentsStillReadPositions) {
+  ZorVertexTagVertexHashTable T;
+  for (unsigned int Tag : {10u, 0u, 30u})
+    T.Insert(Tag, VertexAt(Tag + 100));
+  for (unsigned int Position : {0u, 1u, 2u, 3u, 4u, 10u, 0x80000001u}) {
+    SCOPED_TRACE(Position);
+    void* Unsigned = const_cast<void*>(Ptr(0xBAD));
+    void* Signed = nullptr;
+    EXPECT_EQ(T.GetAssoc(Position, Unsigned), T.GetAssoc(static_cast<int>(Position), Signed));
+    EXPECT_EQ(Unsigned, Signed);
+    EXPECT_EQ(T.GetElem(std::size_t{Position}, Unsigned),
+              T.GetElem(static_cast<int>(Position), Signed));
+    EXPECT_EQ(Unsigned, Signed);
+    void* UnsignedAssoc = nullptr;
+    void* SignedAssoc = nullptr;
+    EXPECT_EQ(T.GetElemAndAssoc(Position, Unsigned, UnsignedAssoc),
+              T.GetElemAndAssoc(static_cast<int>(Position), Signed, SignedAssoc));
+    EXPECT_EQ(Unsigned, Signed);
+    EXPECT_EQ(UnsignedAssoc, SignedAssoc);
+  }
+  void* Assoc = nullptr;
+  EXPECT_TRUE(T.GetAssoc(2u, Assoc));
+  EXPECT_EQ(Assoc, VertexAt(100)) << "position 2 holds tag 0";
+}
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+} // namespace
