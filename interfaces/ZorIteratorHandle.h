@@ -1,7 +1,7 @@
 //===- ZorIteratorHandle.h - Owning handle for an iterator ------*- C++ -*-===//
 ///
 /// \file
-/// ZorIteratorHandle<Iterator> holds one reference to an iterator that a
+/// `ZorIteratorHandle<Iterator>` holds one reference to an iterator that a
 /// table's GetIterator handed out and drops it with Release when it goes out
 /// of scope, on every path, exceptions included. Header-only, in the client's
 /// binary; nothing is added to the library's exports.
@@ -47,7 +47,9 @@ public:
   template <class Table>
   explicit ZorIteratorHandle(const Table& T) : ZorIteratorHandle(T.GetIterator()) {}
 
+  /// Takes Other's reference; Other is left empty.
   ZorIteratorHandle(ZorIteratorHandle&& Other) noexcept : It(Other.Detach()) {}
+  /// Releases the reference held, then takes Other's; Other is left empty.
   ZorIteratorHandle& operator=(ZorIteratorHandle&& Other) noexcept {
     if (this != &Other)
       Reset(Other.Detach());

@@ -1,7 +1,7 @@
 //===- ZorMixedIndex.h - A bucket index for spread-out keys -----*- C++ -*-===//
 ///
 /// \file
-/// ZorMixedIndex<Table> is any table of the library with an EvalIndex that
+/// `ZorMixedIndex<Table>` is any table of the library with an EvalIndex that
 /// mixes the pointer value before it picks a bucket. Use it for elements whose
 /// values share their low bits: addresses of heap objects, or tags such as
 /// `Id << 16`. Header-only; nothing is added to the library's exports.

@@ -1,7 +1,7 @@
 //===- ZorPointerMap.h - Typed insertion-ordered map K* to V* ---*- C++ -*-===//
 ///
 /// \file
-/// ZorPointerMap<K, V> is a ZorHashTableWithAssoc that maps K* to V*: the
+/// `ZorPointerMap<K, V>` is a ZorHashTableWithAssoc that maps K* to V*: the
 /// same table, with typed, const-correct signatures, lookups that return the
 /// value (or an optional where null may be stored), an Insert that says
 /// whether the key was new, and range-for over (key, value) pairs in
@@ -14,7 +14,7 @@
 ///  * Ownership: the map owns its table (reachable with Raw), never what keys
 ///    or values point at. Not copyable.
 ///  * Keys and values go in as K* and V* and come out as K* and V*: use
-///    ZorPointerMap<const X, const Y> for const objects.
+///    `ZorPointerMap<const X, const Y>` for const objects.
 ///  * Misses: Find gives null (as does a value stored as null: Lookup tells
 ///    the two apart), the bool results false, GetIndex 0. A present key keeps
 ///    its first value on Insert; ModifyAssoc and InsertOrAssign replace it.

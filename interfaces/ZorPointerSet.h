@@ -1,7 +1,7 @@
 //===- ZorPointerSet.h - Typed insertion-ordered set of T* ------*- C++ -*-===//
 ///
 /// \file
-/// ZorPointerSet<T> is a ZorHashTable of T*: the same table, with typed,
+/// `ZorPointerSet<T>` is a ZorHashTable of T*: the same table, with typed,
 /// const-correct signatures, bool results, an Insert that says whether the
 /// element was new, and range-for in insertion order. Table may be any table
 /// derived from ZorHashTable; use ZorMixedIndexTable for addresses of heap
@@ -12,7 +12,7 @@
 ///  * Ownership: the set owns its table (reachable with Raw), never the
 ///    objects pointed at. Not copyable.
 ///  * Elements go in as T* and come out as T*: a set of const objects is a
-///    ZorPointerSet<const X>.
+///    `ZorPointerSet<const X>`.
 ///  * Misses: false, null or 0. A null element may be stored; GetElem then
 ///    gives null at its position, as on a miss (GetNbElems tells them apart),
 ///    and Remove(nullptr) leaves it in place.

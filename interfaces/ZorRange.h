@@ -20,7 +20,7 @@
 ///  * Ownership: a range holds a pointer to its table and nothing else; the
 ///    table must outlive every walk. Each begin() makes a new iterator (one
 ///    small allocation), so a range may be walked again.
-///  * Typed forms (Elements<T>, Pairs<K, V>) cast the stored pointers to T*,
+///  * Typed forms (`Elements<T>`, `Pairs<K, V>`) cast the stored pointers to T*,
 ///    K* and V* without a check: the caller states what the table holds.
 ///    The untyped forms give const void* elements, as they went in.
 ///  * A table changed during a walk behaves as for its iterator
@@ -69,11 +69,12 @@ struct Sentinel {};
 /// a library iterator.
 template <class Iterator, class Read> class Cursor {
 public:
-  using iterator_category = std::input_iterator_tag;
+  using iterator_category = std::input_iterator_tag; ///< A single pass.
+  /// What the cursor yields, by value.
   using value_type = decltype(Read{}(std::declval<const Iterator&>()));
-  using difference_type = std::ptrdiff_t;
-  using pointer = void;
-  using reference = value_type;
+  using difference_type = std::ptrdiff_t; ///< For the standard's iterator traits.
+  using pointer = void;                   ///< Values are made, not referred to.
+  using reference = value_type;           ///< Values are made, not referred to.
 
   /// Owns It, which must not be null.
   explicit Cursor(Iterator* It) noexcept : Handle(It) {}
@@ -151,7 +152,7 @@ template <class E = const void, class Table> Range<Table, ReadElem<E>> Elements(
 }
 
 /// Element and associated pointer of a ZorHashTableWithAssoc or a table
-/// derived from it, as Pair<K, V> (const void and void by default).
+/// derived from it, as `Pair<K, V>` (const void and void by default).
 template <class K = const void, class V = void, class Table>
 Range<Table, ReadPair<K, V>> Pairs(const Table& T) {
   static_assert(std::is_base_of_v<ZorHashTableWithAssoc, Table>,
@@ -160,7 +161,7 @@ Range<Table, ReadPair<K, V>> Pairs(const Table& T) {
 }
 
 /// Tag and vertex of a ZorVertexTagVertexHashTable (or a table derived
-/// from it), as Tagged<ZorVertex>.
+/// from it), as `Tagged<ZorVertex>`.
 template <class Table,
           std::enable_if_t<std::is_base_of_v<ZorVertexTagVertexHashTable, Table>, int> = 0>
 Range<Table, ReadTagged<ZorVertex>> Tags(const Table& T) {
@@ -168,7 +169,7 @@ Range<Table, ReadTagged<ZorVertex>> Tags(const Table& T) {
 }
 
 /// Tag and face of a ZorFaceTagFaceHashTable (or a table derived from it),
-/// as Tagged<ZorFace>.
+/// as `Tagged<ZorFace>`.
 template <class Table, std::enable_if_t<std::is_base_of_v<ZorFaceTagFaceHashTable, Table>, int> = 0>
 Range<Table, ReadTagged<ZorFace>> Tags(const Table& T) {
   return Range<Table, ReadTagged<ZorFace>>(T);

@@ -1,13 +1,13 @@
 //===- ZorTagMap.h - Typed tag tables with bool results ---------*- C++ -*-===//
 ///
 /// \file
-/// ZorTagMap<ZorVertex> and ZorTagMap<ZorFace> are the tag tables
+/// `ZorTagMap<ZorVertex>` and `ZorTagMap<ZorFace>` are the tag tables
 /// (ZorVertexTagVertexHashTable, ZorFaceTagFaceHashTable) with the layer's
 /// signatures: an Insert and a Remove that say what they did, a lookup that
 /// tells an absent tag from one stored with null in one chain walk, no
 /// position-taking overloads to confuse with tags, and range-for over
 /// (tag, pointer) pairs in insertion order. Table may be a class derived from
-/// the tag table, such as ZorMixedIndex<ZorVertexTagVertexHashTable> for tags
+/// the tag table, such as `ZorMixedIndex<ZorVertexTagVertexHashTable>` for tags
 /// that share their low bits (`Id << 16`). Header-only: every member is an
 /// inline call of the table's own operations, in the client's binary.
 ///
