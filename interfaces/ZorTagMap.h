@@ -43,10 +43,14 @@ template <class P> struct ZorTagTableOf;
 /// Vertices by tag.
 template <> struct ZorTagTableOf<ZorVertex> {
   using Type = ZorVertexTagVertexHashTable; ///< The tag table.
+  /// Its lookup by tag.
+  static ZorVertex* Find(const Type& T, unsigned int Tag) { return T.GetVertexFromTag(Tag); }
 };
 /// Faces by tag.
 template <> struct ZorTagTableOf<ZorFace> {
   using Type = ZorFaceTagFaceHashTable; ///< The tag table.
+  /// Its lookup by tag.
+  static ZorFace* Find(const Type& T, unsigned int Tag) { return T.GetFaceFromTag(Tag); }
 };
 
 /// A tag table with typed, bool-returning signatures; see ZorTagMap.h.
@@ -76,11 +80,7 @@ public:
     return false;
   }
   /// The pointer stored with Tag, or null when absent (or stored as null).
-  P* Find(unsigned int Tag) const {
-    void* Found = nullptr;
-    Storage.ZorHashTableWithAssoc::GetAssoc(Element(Tag), Found);
-    return static_cast<P*>(Found);
-  }
+  P* Find(unsigned int Tag) const { return ZorTagTableOf<P>::Find(Storage, Tag); }
   /// The pointer stored with Tag, which may be null, or nullopt when absent.
   std::optional<P*> Lookup(unsigned int Tag) const {
     void* Found = nullptr;
