@@ -7,6 +7,7 @@
 //
 //   valgrind --tool=callgrind --collect-atstart=no zor_layer_cost <job> [N] [Rounds]
 //   bash bench/layer-callgrind.sh      # every job, raw beside layer
+//   zor_layer_cost memory [N]          # bytes and buckets per element
 //
 // Without valgrind the program runs the job and prints its checksum.
 //
@@ -16,6 +17,9 @@
 #include "ZorHashTableUtilities.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorHashTableWithAssocIterator.h"
+#include "ZorMixedIndex.h"
+#include "ZorMixedIndexTable.h"
+#include "ZorMixedIndexTableWithAssoc.h"
 #include "ZorPointerMap.h"
 #include "ZorPointerSet.h"
 #include "ZorRange.h"
@@ -28,7 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -184,6 +190,83 @@ __attribute__((noinline)) std::uintptr_t InsertNewLayer(const Fixture& F) {
   return New;
 }
 
+//--- Heap keys: the default index against the mixed one ------------------------
+// Lookups of every key of tables filled with the addresses of 48-byte
+// objects allocated one after the other.
+template <class Table> struct HeapTable {
+  explicit HeapTable(const Fixture& F) {
+    for (const auto& E : F.Items)
+      Insert(E.get());
+  }
+  void Insert(const Item* E) {
+    if constexpr (std::is_base_of_v<ZorHashTableWithAssoc, Table>)
+      T.Insert(E, E);
+    else
+      T.Insert(E);
+  }
+  Table T;
+};
+template <class Table> std::uintptr_t ContainsAll(const Fixture& F) {
+  static const HeapTable<Table> H(F); // built outside the measured rounds
+  std::uintptr_t Found = 0;
+  for (const auto& E : F.Items)
+    Found += H.T.Contains(E.get());
+  return Found;
+}
+__attribute__((noinline)) std::uintptr_t HeapDefault(const Fixture& F) {
+  return ContainsAll<ZorHashTable>(F);
+}
+__attribute__((noinline)) std::uintptr_t HeapMixed(const Fixture& F) {
+  return ContainsAll<ZorMixedIndexTable>(F);
+}
+__attribute__((noinline)) std::uintptr_t HeapAssocDefault(const Fixture& F) {
+  return ContainsAll<ZorHashTableWithAssoc>(F);
+}
+__attribute__((noinline)) std::uintptr_t HeapAssocMixed(const Fixture& F) {
+  return ContainsAll<ZorMixedIndexTableWithAssoc>(F);
+}
+
+// Heap bytes per element, from the allocator's own count, and buckets per
+// element, for heap keys and for tags that share their low 16 bits.
+template <class Table> class Probe : public Table {
+public:
+  int Buckets() const { return this->GetHashTableSize(); }
+};
+// What the allocator hands out: small chunks and mapped blocks (a large
+// bucket array is mapped).
+std::size_t HeapInUse() {
+  const struct mallinfo2 Info = mallinfo2();
+  return Info.uordblks + Info.hblkhd;
+}
+template <class Table, class Fill> void PrintMemory(const char* Name, int N, Fill&& Insert) {
+  const std::size_t Before = HeapInUse();
+  auto* T = new Probe<Table>;
+  for (int I = 0; I < N; ++I)
+    Insert(*T, I);
+  const std::size_t After = HeapInUse();
+  std::printf("| %s | %d | %.1f | %.2f |\n", Name, N, static_cast<double>(After - Before) / N,
+              static_cast<double>(T->Buckets()) / N);
+  delete T;
+}
+void PrintMemoryTable(const Fixture& F) {
+  const int N = static_cast<int>(F.Items.size());
+  std::printf("| table | N | bytes per element | buckets per element |\n|---|---|---|---|\n");
+  auto Set = [&F](auto& T, int I) { T.Insert(F.Items[I].get()); };
+  auto Assoc = [&F](auto& T, int I) { T.Insert(F.Items[I].get(), nullptr); };
+  auto Tag = [](auto& T, int I) { T.Insert(static_cast<unsigned int>(I + 1) << 16, nullptr); };
+  PrintMemory<ZorHashTable>("ZorHashTable, heap keys", N, Set);
+  PrintMemory<ZorMixedIndexTable>("ZorMixedIndexTable, heap keys", N, Set);
+  PrintMemory<ZorHashTableWithAssoc>("ZorHashTableWithAssoc, heap keys", N, Assoc);
+  PrintMemory<ZorMixedIndexTableWithAssoc>("ZorMixedIndexTableWithAssoc, heap keys", N, Assoc);
+  PrintMemory<ZorVertexTagVertexHashTable>("ZorVertexTagVertexHashTable, tags Id << 16", N, Tag);
+  PrintMemory<ZorMixedIndex<ZorVertexTagVertexHashTable>>(
+      "ZorMixedIndex<ZorVertexTagVertexHashTable>, tags Id << 16", N, Tag);
+  auto Dense = [](auto& T, int I) { T.Insert(static_cast<unsigned int>(I + 1), nullptr); };
+  PrintMemory<ZorVertexTagVertexHashTable>("ZorVertexTagVertexHashTable, tags 1..N", N, Dense);
+  PrintMemory<ZorMixedIndex<ZorVertexTagVertexHashTable>>(
+      "ZorMixedIndex<ZorVertexTagVertexHashTable>, tags 1..N", N, Dense);
+}
+
 struct Entry {
   const char* Name;
   Job Run;
@@ -203,6 +286,10 @@ const Entry Jobs[] = {
     {"insert-present-layer", InsertIfAbsentLayer},
     {"insert-new-raw", InsertNewRaw},
     {"insert-new-layer", InsertNewLayer},
+    {"heap-contains-default", HeapDefault},
+    {"heap-contains-mixed", HeapMixed},
+    {"heap-assoc-contains-default", HeapAssocDefault},
+    {"heap-assoc-contains-mixed", HeapAssocMixed},
 };
 
 } // namespace
@@ -217,6 +304,10 @@ int main(int argc, char** argv) {
   }
   const int N = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int Rounds = argc > 3 ? std::atoi(argv[3]) : 10;
+  if (!std::strcmp(argv[1], "memory")) {
+    PrintMemoryTable(Fixture(N));
+    return 0;
+  }
   for (const Entry& E : Jobs) {
     if (std::strcmp(E.Name, argv[1]) != 0)
       continue;

@@ -2,7 +2,8 @@
 # Instructions per element, counted by callgrind, of the header-only layer
 # beside the raw calls it wraps: walks (range-for against the hand-written
 # iterator loop), lookups (typed against GetAssoc and a cast) and
-# insertion that says whether the key was new (present keys, new keys). Each job runs on its own under callgrind
+# insertion that says whether the key was new (present keys, new keys); and
+# lookups of heap keys with the default and the mixed index. Each job runs on its own under callgrind
 # with collection only around the measured rounds (bench/LayerCost.cpp).
 #
 #   bash bench/layer-callgrind.sh            # N = 10,000, 10 rounds
@@ -52,4 +53,15 @@ for job in walk-set walk-pairs walk-tags lookup lookup-tag insert-present insert
   layer="$(per_element "$job-layer")"
   ratio="$(awk -v a="$layer" -v b="$raw" 'BEGIN {printf "%.3f", a / b}')"
   echo "| $job | $raw | $layer | $ratio |"
+done
+echo
+echo "#### Contains of heap keys (48-byte objects in allocation order), N = $n"
+echo
+echo "| table | default index | mixed index | mixed / default |"
+echo "|---|---|---|---|"
+for table in heap heap-assoc; do
+  default="$(per_element "$table-contains-default")"
+  mixed="$(per_element "$table-contains-mixed")"
+  ratio="$(awk -v a="$mixed" -v b="$default" 'BEGIN {printf "%.3f", a / b}')"
+  echo "| $table | $default | $mixed | $ratio |"
 done

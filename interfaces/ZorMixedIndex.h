@@ -14,11 +14,13 @@
 /// 16 buckets per element. Consecutive small tags do not have the problem
 /// (they fill consecutive buckets), which is why the default stays.
 ///
-/// How: a multiplicative (Fibonacci) mix spreads every bit of the value over
-/// the high half of a 64-bit product, and the bucket is that half scaled to
-/// the bucket count by a multiplication, not a division. Keys that form an
-/// arithmetic progression (objects allocated one after the other; tags) land
-/// almost evenly, so chains stay short with well under one bucket per element.
+/// How: the value's high bits are folded into its low ones (a shift and an
+/// exclusive or), a multiplicative (Fibonacci) mix spreads every bit over the
+/// high half of a 64-bit product, and the bucket is that half scaled to the
+/// bucket count by a multiplication, not a division. Keys that form an
+/// arithmetic progression (objects allocated one after the other; tags, also
+/// `Id << 16`) land almost evenly, so chains stay short with at most about one
+/// bucket per element; scattered keys end near two, as with any good hash.
 ///
 /// Contract: that of Table, unchanged (ownership, misses, the null element,
 /// threads, iterators, growth by doubling); only which elements share a chain
@@ -45,7 +47,11 @@ protected:
   /// bucket count alone, as the core requires. Only called with a positive
   /// bucket count.
   int EvalIndex(const void* Element) const override {
-    const auto Value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Element));
+    auto Value = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Element));
+    // Folding bits 23 and up into the low ones first: a value with s low zero
+    // bits would otherwise meet only the constant modulo 2^(64 - s), which
+    // for s = 16 spreads tags Id << 16 badly once there are tens of thousands.
+    Value ^= Value >> 23;
     // 2^64 divided by the golden ratio: the high 32 bits of the product are
     // well mixed even when the value's low bits are all zero.
     const std::uint64_t Mixed = (Value * 0x9E3779B97F4A7C15ull) >> 32;

@@ -3,15 +3,17 @@
 // What the heap-key tables add to the typed suites (which run them like every
 // other table): the index stays inside the bucket array for every pointer
 // value and bucket count, and addresses that share their low bits, which
-// crowd the default index, keep well under one bucket per element.
+// crowd the default index, keep at most about one bucket per element.
 //
 //===----------------------------------------------------------------------===//
 #include "TableSupport.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableWithAssoc.h"
+#include "ZorMixedIndex.h"
 #include "ZorMixedIndexTable.h"
 #include "ZorMixedIndexTableWithAssoc.h"
+#include "ZorVertexTagVertexHashTable.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,18 @@ TEST(ZorMixedIndexTest, HeapAddressesKeepUnderOneBucketPerElement) {
   EXPECT_LE(Heap.BucketCount(), N);
   EXPECT_LE(Strided.BucketCount(), N);
   EXPECT_GE(Default.BucketCount(), 8 * N) << "the default index is what the mixed one avoids";
+}
+
+TEST(ZorMixedIndexTest, TagsSharingTheirLow16BitsStayCompact) {
+  // Every tag Id << 16 that fits 32 bits. The default index reaches one
+  // bucket in 2^16 of them once it has grown; a multiplicative mix of the
+  // value alone (without folding its high bits down) ends at 31 buckets per
+  // tag here.
+  Exposed<ZorMixedIndex<ZorVertexTagVertexHashTable>> Tags;
+  for (unsigned int Id = 1; Id <= 0xFFFF; ++Id)
+    Tags.Insert(Id << 16, nullptr);
+  ASSERT_EQ(Tags.GetNbElems(), 0xFFFF);
+  EXPECT_LE(Tags.BucketCount(), 0xFFFF) << "at most one bucket per tag";
 }
 
 } // namespace

@@ -403,16 +403,6 @@ TEST(ZorTagMapTest, TagsLookupsAndTagZero) {
   TagMapBehaves<ZorTagMap<ZorVertex, ZorMixedIndex<ZorVertexTagVertexHashTable>>>();
 }
 
-TEST(ZorTagMapTest, ShiftedTagsStayCompactWithTheMixedIndex) {
-  // Tags that share their low 16 zero bits reach one bucket in 2^16 under the
-  // default index once it has grown; the mixed index spreads them.
-  TableSupport::Exposed<ZorMixedIndex<ZorVertexTagVertexHashTable>> Mixed;
-  for (unsigned int Id = 1; Id <= 2000; ++Id)
-    Mixed.Insert(Id << 16, VertexAt(Id));
-  EXPECT_LE(Mixed.BucketCount(), 2000) << "well under one bucket per tag";
-  EXPECT_EQ(Mixed.GetNbElems(), 2000);
-}
-
 } // namespace
 
 namespace {
