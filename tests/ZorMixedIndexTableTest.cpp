@@ -36,12 +36,14 @@ public:
 
 TEST(ZorMixedIndexTest, IndexStaysInsideTheBucketArrayForEveryValue) {
   const unsigned int Counts[] = {1u, 2u, 31u, 62u, 1000003u, 1u << 30, 0x7FFFFFFFu};
-  const std::uintptr_t Values[] = {
-      0, 1, 64, 0xFFFFFFFF, 0x100000000, UINTPTR_MAX, UINTPTR_MAX - 63, 0x7FFF12345670};
+  // 64-bit values, cut to the pointer's width where it is narrower.
+  const std::uint64_t Values[] = {
+      0, 1, 64, 0xFFFFFFFF, 0x100000000, UINT64_MAX, UINT64_MAX - 63, 0x7FFF12345670};
   for (unsigned int Count : Counts) {
     const IndexProbe<ZorMixedIndexTable> Set(Count);
     const IndexProbe<ZorMixedIndexTableWithAssoc> Assoc(Count);
-    for (std::uintptr_t Value : Values) {
+    for (std::uint64_t Wide : Values) {
+      const auto Value = static_cast<std::uintptr_t>(Wide);
       const int Index = Set.IndexOf(Ptr(Value));
       EXPECT_GE(Index, 0) << Count << " " << Value;
       EXPECT_LT(Index, static_cast<int>(Count)) << Count << " " << Value;
@@ -49,8 +51,8 @@ TEST(ZorMixedIndexTest, IndexStaysInsideTheBucketArrayForEveryValue) {
     }
   }
   const IndexProbe<ZorMixedIndexTable> One(1u);
-  for (std::uintptr_t Value : Values)
-    EXPECT_EQ(One.IndexOf(Ptr(Value)), 0);
+  for (std::uint64_t Wide : Values)
+    EXPECT_EQ(One.IndexOf(Ptr(static_cast<std::uintptr_t>(Wide))), 0);
 }
 
 TEST(ZorMixedIndexTest, HeapAddressesKeepUnderOneBucketPerElement) {
