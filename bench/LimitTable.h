@@ -11,7 +11,7 @@
 // Atoms have the size of the library's (the library's carry a vtable
 // pointer), so both take the same malloc chunks and the same memory.
 //
-// With Mixed, the bucket is that of ZorMixedIndexTable (examples/): the
+// With Mixed, the bucket is that of ZorMixedIndexTable (interfaces/): the
 // limit of a derived table with that EvalIndex.
 //
 //===----------------------------------------------------------------------===//

@@ -1,5 +1,8 @@
 // A first tour of ZorUtilities: a set of pointers to our own objects, a small
-// mesh whose vertices and faces are found by tag, and an insertion-order walk.
+// mesh whose vertices and faces are found by tag, an insertion-order walk, and
+// one job written with the raw interface and with the header-only layer.
+#include "ZorExampleNeighbours.h"
+
 #include "ZorBitSet.h"
 #include "ZorDebugUtilities.h"
 #include "ZorFaceTagFaceHashTable.h"
@@ -7,16 +10,14 @@
 #include "ZorHashTableIterator.h"
 #include "ZorHashTableUtilities.h"
 #include "ZorHashTableWithAssocIterator.h"
+#include "ZorRange.h"
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <cstdio>
 #include <vector>
 
-// The library only sees pointers to these; it never looks inside.
-class ZorVertex {
-public:
-  double X, Y, Z;
-};
+// The library only sees pointers to these; it never looks inside. ZorVertex
+// is defined in ZorExampleNeighbours.h.
 class ZorFace {
 public:
   unsigned int Corners[3];
@@ -68,7 +69,7 @@ void Growth() {
 
 void Mesh() {
   std::puts("-- a mesh by tag --");
-  ZorVertex Vertices[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  ZorVertex Vertices[4] = {{10, 0, 0, 0}, {11, 1, 0, 0}, {12, 1, 1, 0}, {13, 0, 1, 0}};
   ZorFace Faces[2] = {{{10, 11, 12}}, {{10, 12, 13}}};
 
   ZorVertexTagVertexHashTable VertexByTag;
@@ -92,6 +93,31 @@ void Mesh() {
     std::printf(" %u", ZorHashTableUtilities::CastPointerToKivULONG32(It->GetElem()));
   std::printf("\n");
   It->Release();
+
+  // The same walk with the layer: the iterator is released when the loop ends.
+  std::printf("again, with ZorRange:");
+  for (auto [Tag, Vertex] : ZorRange::Tags(VertexByTag))
+    std::printf(" %u@(%g, %g)", Tag, Vertex->X, Vertex->Y);
+  std::printf("\n");
+}
+
+void NeighboursRawAndWithLayer() {
+  std::puts("-- neighbours per vertex: raw interface and layer --");
+  // A square of two triangles and a fan of three around vertex 5.
+  std::vector<ZorVertex> Vertices;
+  for (unsigned int Tag = 1; Tag <= 8; ++Tag)
+    Vertices.push_back({Tag, double(Tag), 0, 0});
+  const std::vector<ZorExample::Triangle> Faces = {
+      {1, 2, 3}, {1, 3, 4}, {5, 6, 7}, {5, 7, 8}, {5, 8, 6}};
+  const ZorExample::Neighbours Raw = ZorExample::NeighboursRaw(Vertices, Faces);
+  const ZorExample::Neighbours Layer = ZorExample::NeighboursWithLayer(Vertices, Faces);
+  for (const auto& [Tag, Row] : Layer.Rows) {
+    std::printf("vertex %u:", Tag);
+    for (unsigned int Neighbour : Row)
+      std::printf(" %u", Neighbour);
+    std::printf("\n");
+  }
+  std::printf("%d edges; raw and layer agree: %s\n", Layer.NbEdges, Raw == Layer ? "yes" : "NO");
 }
 
 void BitsAndTime() {
@@ -110,6 +136,7 @@ int main() {
   SetOfPointers();
   Growth();
   Mesh();
+  NeighboursRawAndWithLayer();
   BitsAndTime();
   return 0;
 }

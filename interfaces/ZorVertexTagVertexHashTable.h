@@ -21,6 +21,8 @@
 
 #include "ZorHashTableWithAssoc.h"
 
+#include <type_traits>
+
 // The tag forms hide the element forms of the base on purpose: they take a
 // tag where the base takes a pointer.
 #if defined(__clang__)
@@ -30,6 +32,10 @@
 
 /// Maps unsigned 32-bit tags to pointers to ZorVertex, in insertion order.
 /// The contract is in ZorVertexTagVertexHashTable.h.
+///
+/// \warning Tag 0 is the null element: Insert(0, P) stores it and GetVertexFromTag(0)
+/// finds it, but Remove(0) leaves it in place (only RemoveAll and the
+/// destructor take it out). Number tags from 1, or keep tag 0 for good.
 class ZOR_UTILITIES_EXPORT ZorVertexTagVertexHashTable : public ZorHashTableWithAssoc {
 public:
   /// An empty table of 31 buckets.
@@ -45,6 +51,47 @@ public:
   /// The pointer stored with Tag; null when absent or stored as null
   /// (Contains tells the two apart).
   ZorVertex* GetVertexFromTag(unsigned int Tag) const;
+
+  /// \name Positions, not tags
+  /// The inherited GetElem, GetAssoc and GetElemAndAssoc take a 1-based
+  /// position. On a tag table an unsigned argument there is almost always a
+  /// tag, and GetAssoc(Tag, Out) would quietly give the pointer at position
+  /// Tag. These forms catch every unsigned argument: they warn at compile time
+  /// and then do exactly what the int forms do. Pass an int position, or look
+  /// a tag up with GetVertexFromTag.
+  /// @{
+  using ZorHashTableWithAssoc::GetAssoc;
+  using ZorHashTableWithAssoc::GetElem;
+  using ZorHashTableWithAssoc::GetElemAndAssoc;
+  /// The pointer at a 1-based position, not of a tag. \note Linear in Position.
+  template <
+      class Unsigned,
+      std::enable_if_t<std::is_unsigned_v<Unsigned> && !std::is_same_v<Unsigned, bool>, int> = 0>
+  [[deprecated("GetAssoc takes a position, not a tag: use GetVertexFromTag(Tag), or pass an int "
+               "position")]] unsigned char
+  GetAssoc(Unsigned Position, void*& Assoc) const {
+    return ZorHashTableWithAssoc::GetAssoc(static_cast<int>(Position), Assoc);
+  }
+  /// The element at a 1-based position, not of a tag. \note Linear in Position.
+  template <
+      class Unsigned,
+      std::enable_if_t<std::is_unsigned_v<Unsigned> && !std::is_same_v<Unsigned, bool>, int> = 0>
+  [[deprecated("GetElem takes a position, not a tag: use Contains(Tag) or GetVertexFromTag(Tag), "
+               "or pass an int position")]] unsigned char
+  GetElem(Unsigned Position, void*& Element) const {
+    return ZorHashTableWithAssoc::GetElem(static_cast<int>(Position), Element);
+  }
+  /// Element and pointer at a 1-based position, not of a tag.
+  /// \note Linear in Position.
+  template <
+      class Unsigned,
+      std::enable_if_t<std::is_unsigned_v<Unsigned> && !std::is_same_v<Unsigned, bool>, int> = 0>
+  [[deprecated("GetElemAndAssoc takes a position, not a tag: use GetVertexFromTag(Tag), or pass an "
+               "int position")]] unsigned char
+  GetElemAndAssoc(Unsigned Position, void*& Element, void*& Assoc) const {
+    return ZorHashTableWithAssoc::GetElemAndAssoc(static_cast<int>(Position), Element, Assoc);
+  }
+  /// @}
 };
 
 #if defined(__clang__)

@@ -25,6 +25,8 @@
 #include "ZorHashTableIterator.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorHashTableWithAssocIterator.h"
+#include "ZorMixedIndexTable.h"
+#include "ZorMixedIndexTableWithAssoc.h"
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 using AllocationFailureInjector::Scope;
@@ -44,17 +47,37 @@ namespace {
 
 //===-- Families ---------------------------------------------------------===//
 
-struct SetFamily {
+// The bucket of an element at Count buckets: the core's index by its
+// definition, a derived table's by asking the table (one without buckets
+// allocates nothing, so the model may ask at any time).
+template <class Kind> int BucketOf(const void* E, int Count) {
+  struct Probe : Kind {
+    explicit Probe(int Count) : Kind(static_cast<unsigned int>(Count)) {}
+    int Index(const void* E) const { return this->EvalIndex(E); }
+  };
+  return Probe(Count).Index(E);
+}
+int ModuloBucketOf(const void* E, int Count) {
+  return static_cast<int>(Value(E) % static_cast<unsigned int>(Count));
+}
+
+template <class Kind = ZorHashTable> struct SetFamily {
   static constexpr bool HasAssoc = false;
-  using Table = Exposed<ZorHashTable>;
+  static constexpr int (*Bucket)(const void*, int) = std::is_same_v<Kind, ZorHashTable>
+                                                         ? ModuloBucketOf
+                                                         : BucketOf<Kind>;
+  using Table = Exposed<Kind>;
   using Iterator = ZorHashTableIterator;
   static void Insert(Table& T, const void* E, const void*) { T.Insert(E); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
 };
 
-struct AssocFamily {
+template <class Kind = ZorHashTableWithAssoc> struct AssocFamily {
   static constexpr bool HasAssoc = true;
-  using Table = Exposed<ZorHashTableWithAssoc>;
+  static constexpr int (*Bucket)(const void*, int) = std::is_same_v<Kind, ZorHashTableWithAssoc>
+                                                         ? ModuloBucketOf
+                                                         : BucketOf<Kind>;
+  using Table = Exposed<Kind>;
   using Iterator = ZorHashTableWithAssocIterator;
   static void Insert(Table& T, const void* E, const void* A) { T.Insert(E, A); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
@@ -69,6 +92,7 @@ struct AssocFamily {
 template <class TagTable, class Pointee, Pointee* (TagTable::*Lookup)(unsigned int) const>
 struct TagFamily {
   static constexpr bool HasAssoc = true;
+  static constexpr int (*Bucket)(const void*, int) = ModuloBucketOf;
   using Table = Exposed<TagTable>;
   using Iterator = ZorHashTableWithAssocIterator;
   static unsigned int Tag(const void* E) { return static_cast<unsigned int>(Value(E)); }
@@ -134,6 +158,23 @@ std::vector<Step> GeneralSequence(bool WithAssoc) {
   return Steps;
 }
 
+// The general sequence for a table with the mixed index: the ten elements
+// that fill bucket 1 of the default index through two doublings become ten
+// that do the same under the mixed one.
+std::vector<Step> MixedSequence(bool WithAssoc) {
+  const std::uintptr_t Default[] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
+  const std::uintptr_t Mixed[] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
+  std::vector<Step> Steps = GeneralSequence(WithAssoc);
+  for (Step& S : Steps)
+    for (int I = 0; I < 10; ++I)
+      if (S.Element == Default[I]) {
+        S.Element = Mixed[I];
+        S.Assoc = S.Assoc ? Mixed[I] + 0x10000 : 0;
+        break;
+      }
+  return Steps;
+}
+
 // Tag tables: the extreme tags 0, 2^31 and 2^32 - 1 among the rest;
 // 2^32 - 1 shares bucket 3 of 31 with 3, 34, 65, ...
 std::vector<Step> TagSequence() {
@@ -162,6 +203,7 @@ struct Model {
   int BucketCount = 31;
   Cursor Cursors[NbSlots] = {Cursor::None, Cursor::None};
   const void* CursorElements[NbSlots] = {};
+  int (*Bucket)(const void* E, int Count) = ModuloBucketOf;
 
   int Find(const void* E) const {
     for (int Index = 0; Index < Count; ++Index)
@@ -169,12 +211,12 @@ struct Model {
         return Index;
     return -1;
   }
-  // With the core's index (pointer value modulo the bucket count): a chain
-  // that already holds six atoms doubles the array at the next insertion.
+  // With the table's index: a chain that already holds six atoms doubles the
+  // array at the next insertion.
   bool InsertionGrows(const void* E) const {
     int ChainLength = 0;
     for (int Index = 0; Index < Count; ++Index)
-      if (Value(Elements[Index]) % unsigned(BucketCount) == Value(E) % unsigned(BucketCount))
+      if (Bucket(Elements[Index], BucketCount) == Bucket(E, BucketCount))
         ++ChainLength;
     return ChainLength > 5;
   }
@@ -213,7 +255,9 @@ public:
   using Table = typename Family::Table;
   using Iterator = typename Family::Iterator;
 
-  explicit Runner(std::size_t FailingAllocation) : N(FailingAllocation) {}
+  explicit Runner(std::size_t FailingAllocation) : N(FailingAllocation) {
+    M.Bucket = Family::Bucket;
+  }
   ~Runner() {
     for (Iterator* It : Slots)
       if (It)
@@ -415,15 +459,29 @@ void Report(const char* Family, std::size_t Points) {
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<SetFamily>(GeneralSequence(false));
+  const std::size_t Points = ExerciseEveryAllocationFailure<SetFamily<>>(GeneralSequence(false));
   EXPECT_GT(Points, 25u);
   Report("ZorHashTable", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTableWithAssoc) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<AssocFamily>(GeneralSequence(true));
+  const std::size_t Points = ExerciseEveryAllocationFailure<AssocFamily<>>(GeneralSequence(true));
   EXPECT_GT(Points, 25u);
   Report("ZorHashTableWithAssoc", Points);
+}
+
+TEST(HashTableAllocationFailureTest, ZorMixedIndexTable) {
+  const std::size_t Points =
+      ExerciseEveryAllocationFailure<SetFamily<ZorMixedIndexTable>>(MixedSequence(false));
+  EXPECT_GT(Points, 25u);
+  Report("ZorMixedIndexTable", Points);
+}
+
+TEST(HashTableAllocationFailureTest, ZorMixedIndexTableWithAssoc) {
+  const std::size_t Points =
+      ExerciseEveryAllocationFailure<AssocFamily<ZorMixedIndexTableWithAssoc>>(MixedSequence(true));
+  EXPECT_GT(Points, 25u);
+  Report("ZorMixedIndexTableWithAssoc", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorVertexTagVertexHashTable) {

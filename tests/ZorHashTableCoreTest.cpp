@@ -15,6 +15,8 @@
 #include "ZorHashTable.h"
 #include "ZorHashTableUtilities.h"
 #include "ZorHashTableWithAssoc.h"
+#include "ZorMixedIndexTable.h"
+#include "ZorMixedIndexTableWithAssoc.h"
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +34,44 @@ using TableSupport::Ptr;
 namespace {
 
 // One adapter per table: the element-level operations under common names.
-// Elements are small integers; a tag table takes them as tags.
-struct SetTable {
-  static constexpr const char* Name = "ZorHashTable";
-  using Table = Exposed<ZorHashTable>;
+// Elements are small integers; a tag table takes them as tags. OneChain holds
+// ten elements that share one bucket of 31 under the table's index; at 62
+// buckets the first, third, fifth and seventh share one with the last three,
+// so the array doubles at the seventh insertion and again at the tenth.
+struct DefaultIndex {
+  static constexpr std::uintptr_t OneChain[10] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
+};
+struct MixedIndex {
+  static constexpr std::uintptr_t OneChain[10] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
+};
+
+template <class SetKind> struct SetAdapter {
+  using Table = Exposed<SetKind>;
   static void Insert(Table& T, const void* E) { T.Insert(E); }
   static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
   static int Position(const Table& T, const void* E) { return T.GetIndex(E); }
 };
 
-struct AssocTable {
-  static constexpr const char* Name = "ZorHashTableWithAssoc";
-  using Table = Exposed<ZorHashTableWithAssoc>;
+struct SetTable : SetAdapter<ZorHashTable>, DefaultIndex {
+  static constexpr const char* Name = "ZorHashTable";
+};
+struct MixedSetTable : SetAdapter<ZorMixedIndexTable>, MixedIndex {
+  static constexpr const char* Name = "ZorMixedIndexTable";
+};
+
+template <class AssocKind> struct AssocAdapter {
+  using Table = Exposed<AssocKind>;
   static void Insert(Table& T, const void* E) { T.Insert(E, Ptr(TableSupport::Value(E) + 1000)); }
   static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
   static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
+};
+struct AssocTable : AssocAdapter<ZorHashTableWithAssoc>, DefaultIndex {
+  static constexpr const char* Name = "ZorHashTableWithAssoc";
+};
+struct MixedAssocTable : AssocAdapter<ZorMixedIndexTableWithAssoc>, MixedIndex {
+  static constexpr const char* Name = "ZorMixedIndexTableWithAssoc";
 };
 
 template <class TagTable, class Pointee> struct TagTableAdapter {
@@ -61,11 +84,16 @@ template <class TagTable, class Pointee> struct TagTableAdapter {
   static void Remove(Table& T, const void* E) { T.Remove(Tag(E)); }
   static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
 };
-struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex> {
+struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex>, DefaultIndex {
   static constexpr const char* Name = "ZorVertexTagVertexHashTable";
 };
-struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace> {
+struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace>, DefaultIndex {
   static constexpr const char* Name = "ZorFaceTagFaceHashTable";
+};
+// A tag table for tags that share their low bits (Id << 16, say).
+struct MixedVertexTagTable : TagTableAdapter<ZorMixedIndex<ZorVertexTagVertexHashTable>, ZorVertex>,
+                             MixedIndex {
+  static constexpr const char* Name = "ZorMixedIndexVertexTagVertexHashTable";
 };
 
 template <class Adapter> class TableCoreTest : public ::testing::Test {
@@ -156,8 +184,8 @@ TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
   typename TypeParam::Table T;
-  for (std::uintptr_t E = 1; E <= 187; E += 31)
-    TypeParam::Insert(T, Ptr(E));
+  for (int Step = 0; Step < 7; ++Step)
+    TypeParam::Insert(T, Ptr(TypeParam::OneChain[Step]));
   ASSERT_EQ(T.BucketCount(), 62);
 
   const Scope Balance;
@@ -168,28 +196,26 @@ TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking)
   EXPECT_EQ(T.BucketCount(), 62);
   EXPECT_FALSE(TypeParam::Contains(T, Ptr(1)));
 
-  this->InsertAll(T, {Ptr(32), Ptr(1), Ptr(63)});
-  EXPECT_TRUE(this->Holds(T, {Ptr(32), Ptr(1), Ptr(63)}));
+  const std::uintptr_t* Chain = TypeParam::OneChain;
+  this->InsertAll(T, {Ptr(Chain[1]), Ptr(Chain[0]), Ptr(Chain[2])});
+  EXPECT_TRUE(this->Holds(T, {Ptr(Chain[1]), Ptr(Chain[0]), Ptr(Chain[2])}));
   T.RemoveAll(); // twice in a row is harmless
   T.RemoveAll();
   EXPECT_TRUE(this->Holds(T, {}));
 }
 
 TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
-  // Every element lands in bucket 1, at 31 buckets and at 62.
-  struct Step {
-    std::uintptr_t Element;
-    int BucketsAfter;
-  };
-  const Step Steps[] = {{1, 31},   {32, 31},  {63, 31},  {94, 31},  {125, 31},
-                        {156, 31}, {187, 62}, {249, 62}, {311, 62}, {373, 124}};
+  // With the default index the elements are 1, 32, 63, ...: bucket 1 at 31
+  // buckets and at 62.
+  const int BucketsAfter[] = {31, 31, 31, 31, 31, 31, 62, 62, 62, 124};
   typename TypeParam::Table T;
   std::vector<const void*> Order;
-  for (const Step& S : Steps) {
-    TypeParam::Insert(T, Ptr(S.Element));
-    Order.push_back(Ptr(S.Element));
-    EXPECT_EQ(T.BucketCount(), S.BucketsAfter) << "after " << S.Element;
-    EXPECT_TRUE(this->Holds(T, Order)) << "after " << S.Element;
+  for (int Step = 0; Step < 10; ++Step) {
+    const std::uintptr_t Element = TypeParam::OneChain[Step];
+    TypeParam::Insert(T, Ptr(Element));
+    Order.push_back(Ptr(Element));
+    EXPECT_EQ(T.BucketCount(), BucketsAfter[Step]) << "after " << Element;
+    EXPECT_TRUE(this->Holds(T, Order)) << "after " << Element;
   }
 }
 
@@ -215,7 +241,8 @@ REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsO
                             ChainOfSixDoublesAtTheNextInsertionKeepingOrder,
                             DeletingThroughTheBasePointerReleasesEverything);
 
-using AllTables = ::testing::Types<SetTable, AssocTable, VertexTagTable, FaceTagTable>;
+using AllTables = ::testing::Types<SetTable, AssocTable, VertexTagTable, FaceTagTable,
+                                   MixedSetTable, MixedAssocTable, MixedVertexTagTable>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, TableSupport::AdapterNames);
 
 //===-- Tables built with a bucket count -----------------------------------===//
@@ -257,7 +284,7 @@ TYPED_TEST_P(CountedTableTest, UnusableCountIgnoresEveryInsertion) {
 REGISTER_TYPED_TEST_SUITE_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDistinctInsertion,
                             UnusableCountIgnoresEveryInsertion);
 
-using GeneralTables = ::testing::Types<SetTable, AssocTable>;
+using GeneralTables = ::testing::Types<SetTable, AssocTable, MixedSetTable, MixedAssocTable>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, TableSupport::AdapterNames);
 
 //===-- Derived tables overriding EvalIndex --------------------------------===//

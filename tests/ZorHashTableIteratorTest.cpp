@@ -14,6 +14,8 @@
 #include "ZorHashTableIterator.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorHashTableWithAssocIterator.h"
+#include "ZorMixedIndexTable.h"
+#include "ZorMixedIndexTableWithAssoc.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +41,36 @@ static_assert(HasPostfixIncrement<ZorHashTableIterator>::value,
 static_assert(!HasPostfixIncrement<ZorHashTableWithAssocIterator>::value,
               "ZorHashTableWithAssocIterator offers only the prefix form");
 
-struct SetIteration {
-  static constexpr const char* Name = "ZorHashTableIterator";
-  using Table = Exposed<ZorHashTable>;
+// OneChain: ten elements in one bucket of 31 under the table's index, whose
+// insertion doubles the array at the seventh and the tenth.
+constexpr std::uintptr_t DefaultChain[10] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
+constexpr std::uintptr_t MixedChain[10] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
+
+template <class SetKind, const std::uintptr_t* Chain> struct SetIterationOf {
+  using Table = Exposed<SetKind>;
   using Iterator = ZorHashTableIterator;
+  static constexpr const std::uintptr_t* OneChain = Chain;
   static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E)); }
 };
 
-struct AssocIteration {
-  static constexpr const char* Name = "ZorHashTableWithAssocIterator";
-  using Table = Exposed<ZorHashTableWithAssoc>;
+template <class AssocKind, const std::uintptr_t* Chain> struct AssocIterationOf {
+  using Table = Exposed<AssocKind>;
   using Iterator = ZorHashTableWithAssocIterator;
+  static constexpr const std::uintptr_t* OneChain = Chain;
   static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E), Ptr(E + 100)); }
+};
+
+struct SetIteration : SetIterationOf<ZorHashTable, DefaultChain> {
+  static constexpr const char* Name = "ZorHashTableIterator";
+};
+struct AssocIteration : AssocIterationOf<ZorHashTableWithAssoc, DefaultChain> {
+  static constexpr const char* Name = "ZorHashTableWithAssocIterator";
+};
+struct MixedSetIteration : SetIterationOf<ZorMixedIndexTable, MixedChain> {
+  static constexpr const char* Name = "ZorMixedIndexTable";
+};
+struct MixedAssocIteration : AssocIterationOf<ZorMixedIndexTableWithAssoc, MixedChain> {
+  static constexpr const char* Name = "ZorMixedIndexTableWithAssoc";
 };
 
 template <class Adapter> class IteratorTest : public ::testing::Test {
@@ -79,7 +99,8 @@ protected:
   Table T;
 };
 
-using IteratorKinds = ::testing::Types<SetIteration, AssocIteration>;
+using IteratorKinds =
+    ::testing::Types<SetIteration, AssocIteration, MixedSetIteration, MixedAssocIteration>;
 TYPED_TEST_SUITE(IteratorTest, IteratorKinds, TableSupport::AdapterNames);
 
 TYPED_TEST(IteratorTest, OnAnEmptyTableStaysAtTheEndUntilBeginFindsAnElement) {
@@ -151,14 +172,20 @@ TYPED_TEST(IteratorTest, RemovalOfOtherElementsIsSkippedAndReinsertionComesLast)
 }
 
 TYPED_TEST(IteratorTest, GrowthMidWalkKeepsTheCursorAndTheOrder) {
-  this->Insert({1, 32, 63, 94, 125, 156}); // one chain of six
+  const std::uintptr_t* Chain = TypeParam::OneChain;
+  for (int Step = 0; Step < 6; ++Step) // one chain of six
+    TypeParam::Insert(this->T, Chain[Step]);
   auto* It = this->T.GetIterator();
   ++*It;
   ++*It;
-  this->Insert({187, 249, 311, 373});
+  for (int Step = 6; Step < 10; ++Step)
+    TypeParam::Insert(this->T, Chain[Step]);
   ASSERT_EQ(this->T.BucketCount(), 124);
-  EXPECT_EQ(It->GetElem(), Ptr(63));
-  EXPECT_EQ(this->Rest(It), this->Elements({63, 94, 125, 156, 187, 249, 311, 373}));
+  EXPECT_EQ(It->GetElem(), Ptr(Chain[2]));
+  std::vector<const void*> FromThird;
+  for (int Step = 2; Step < 10; ++Step)
+    FromThird.push_back(Ptr(Chain[Step]));
+  EXPECT_EQ(this->Rest(It), FromThird);
   It->Release();
 }
 

@@ -1,0 +1,92 @@
+//===- ZorPointerSet.h - Typed insertion-ordered set of T* ------*- C++ -*-===//
+///
+/// \file
+/// `ZorPointerSet<T>` is a ZorHashTable of T*: the same table, with typed,
+/// const-correct signatures, bool results, an Insert that says whether the
+/// element was new, and range-for in insertion order. Table may be any table
+/// derived from ZorHashTable; use ZorMixedIndexTable for addresses of heap
+/// objects. Header-only: every member is an inline call of the table's own
+/// operation, in the client's binary.
+///
+/// Contract: that of ZorHashTable.h and ZorHashTableBase.h.
+///  * Ownership: the set owns its table (reachable with Raw), never the
+///    objects pointed at. Not copyable.
+///  * Elements go in as T* and come out as T*: a set of const objects is a
+///    `ZorPointerSet<const X>`.
+///  * Misses: false, null or 0. A null element may be stored; GetElem then
+///    gives null at its position, as on a miss (GetNbElems tells them apart),
+///    and Remove(nullptr) leaves it in place.
+///  * Threads: one thread modifies a set at a time; several may read one that
+///    nobody modifies.
+///  * Iterators and walks survive insertions and growth; removing the element
+///    under a walk's cursor, or RemoveAll, must not happen during the walk.
+///
+//===----------------------------------------------------------------------===//
+#ifndef ZORPOINTERSET_H
+#define ZORPOINTERSET_H
+
+#include "ZorHashTable.h"
+#include "ZorRange.h"
+
+#include <type_traits>
+
+/// A typed insertion-ordered set of T*; see ZorPointerSet.h.
+template <class T, class Table = ZorHashTable> class ZorPointerSet {
+  static_assert(std::is_base_of_v<ZorHashTable, Table>, "Table is a ZorHashTable");
+
+public:
+  /// An empty set of 31 buckets.
+  ZorPointerSet() = default;
+  /// An empty set of Count buckets (see ZorHashTableBase).
+  explicit ZorPointerSet(unsigned int Count) : Storage(Count) {}
+  ZorPointerSet(const ZorPointerSet&) = delete;
+  ZorPointerSet& operator=(const ZorPointerSet&) = delete;
+
+  /// Appends Element unless it is present. True when it was stored now: one
+  /// chain walk, the element count tells. False also when the table refuses
+  /// it (a table built with an unusable bucket count).
+  bool Insert(T* Element) {
+    const int Before = Storage.GetNbElems();
+    Storage.Insert(Element);
+    return Storage.GetNbElems() != Before;
+  }
+  /// True when Element is present.
+  bool Contains(const T* Element) const { return Storage.Contains(Element) != 0; }
+  /// Removes Element; true when it was there and is gone (never for null).
+  bool Remove(const T* Element) {
+    const int Before = Storage.GetNbElems();
+    Storage.Remove(Element);
+    return Storage.GetNbElems() != Before;
+  }
+  /// Empties the set; the bucket array stays.
+  void RemoveAll() { Storage.RemoveAll(); }
+  /// The number of elements.
+  int GetNbElems() const { return Storage.GetNbElems(); }
+  /// True when the set holds no element.
+  bool IsEmpty() const { return Storage.GetNbElems() == 0; }
+  /// The 1-based position of Element, 0 when absent.
+  /// \note Walks insertion order: linear in the position.
+  int GetIndex(const T* Element) const { return Storage.GetIndex(Element); }
+  /// The element at a 1-based Position, null when out of range.
+  /// \note Linear in Position.
+  T* GetElem(int Position) const {
+    void* Element = nullptr;
+    Storage.GetElem(Position, Element);
+    return static_cast<T*>(Element);
+  }
+
+  /// A walk over the elements in insertion order.
+  auto begin() const { return ZorRange::Elements<T>(Storage).begin(); }
+  /// The end of every walk.
+  ZorRange::Sentinel end() const noexcept { return {}; }
+
+  /// The table itself, for what the set does not offer.
+  Table& Raw() noexcept { return Storage; }
+  /// The table itself, for what the set does not offer.
+  const Table& Raw() const noexcept { return Storage; }
+
+private:
+  Table Storage;
+};
+
+#endif // ZORPOINTERSET_H
