@@ -80,8 +80,9 @@ void RegisterPlainLibraryBenchmarks();
 void RegisterBitSetBenchmarks();
 void RegisterTimeStampBenchmarks();
 
-/// Instruction counting under callgrind: runs the insert, contains-hit and
-/// contains-miss phases of one container, each between two client requests.
+/// Instruction counting under callgrind: runs the insert, contains-hit,
+/// contains-miss and walk phases of one container, each between two client
+/// requests.
 /// Request is container:keys:N. Returns the process exit code.
 int CountInstructions(const std::string& Request);
 using CountFunction = std::function<int(const KeySet&)>;

@@ -5,7 +5,7 @@
 //   --full   tables up to N = 1,000,000
 //   --smoke  tiny sizes and one iteration each: the result checks only
 // zor_bench --count=<container>:<tags|heap>:<N>
-//   runs the insert, hit and miss phases of one table between callgrind
+//   runs the insert, hit, miss and walk phases of one table between callgrind
 //   client requests (see callgrind.sh); containers: loop (none: the loop
 //   alone), library, mixed, tag-table, limit, plain, unordered_set,
 //   unordered_map+list

@@ -2,18 +2,19 @@
 # Instructions per operation, counted by callgrind: a figure that does not
 # move with the machine's load, beside the report's times. For each table it
 # runs zor_bench --count, which switches collection on only around the N
-# inserts, the N contains-hits and the N contains-misses, and divides each
-# phase's instruction count by N. The benchmark's own loop (load the key,
+# inserts, the N contains-hits, the N contains-misses and the walk over the
+# N elements, and divides each phase's instruction count by N. The benchmark's own loop (load the key,
 # call, count the result) is included for every container alike.
 #
 #   bash bench/callgrind.sh                 # tags keys, N = 100,000
 #   bash bench/callgrind.sh heap 100000     # other keys or N
 #
 # Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
-# it is configured and built with the release preset when missing.
+# zor_bench is built there when missing (build/release is configured first
+# with the release preset).
 # Prints a markdown table on stdout.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 keys="${1:-tags}"
 n="${2:-100000}"
@@ -21,9 +22,15 @@ build="${ZOR_BENCH_BUILD:-build/release}"
 bench="$build/bench/zor_bench"
 
 if [[ ! -x "$bench" ]]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target zor_bench >/dev/null
+  if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
+    quiet cmake --preset release
+  elif [[ ! -f "$build/CMakeCache.txt" ]]; then
+    echo "callgrind.sh: $build is not a configured build tree" >&2
+    exit 1
+  fi
+  quiet cmake --build "$build" -j "$ZOR_JOBS" --target zor_bench
 fi
+[[ -x "$bench" ]] || { echo "callgrind.sh: no benchmark program at $bench" >&2; exit 1; }
 if ! command -v valgrind >/dev/null; then
   echo "callgrind.sh: valgrind is not installed (Debian: valgrind); no instruction counts" >&2
   exit 0

@@ -19,13 +19,10 @@
 #   docs        the API documentation, warnings as errors
 #   format      clang-format and clang-tidy over the tree
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
-
-export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
-export CTEST_PARALLEL_LEVEL="$ZOR_JOBS"
 
 bash scripts/ensure-packages.sh check
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Build with AddressSanitizer + UndefinedBehaviorSanitizer, then every ctest test.
 set -euo pipefail
-cmake --preset asan-gcc >/dev/null
-cmake --build --preset asan-gcc -j "${ZOR_JOBS:-2}"
-ctest --preset asan-gcc -j "${ZOR_JOBS:-2}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+quiet cmake --preset asan-gcc
+cmake --build --preset asan-gcc -j "$ZOR_JOBS"
+ctest --preset asan-gcc -j "$ZOR_JOBS"

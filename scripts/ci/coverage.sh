@@ -9,17 +9,17 @@
 # build/coverage/coverage.json keeps the data for other reports, e.g.
 #   gcovr -a build/coverage/coverage.json --html-details coverage.html
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 command -v gcovr >/dev/null || bash scripts/ensure-packages.sh check
 command -v gcovr >/dev/null || { echo "coverage: gcovr is missing" >&2; exit 1; }
 
 build=build/coverage
-cmake --preset coverage >/dev/null
-cmake --build --preset coverage -j "${ZOR_JOBS:-2}"
+quiet cmake --preset coverage
+cmake --build --preset coverage -j "$ZOR_JOBS"
 # Counts from earlier runs would add up with this one.
 find "$build" -name '*.gcda' -delete
-ctest --preset coverage -j "${ZOR_JOBS:-2}"
+ctest --preset coverage -j "$ZOR_JOBS"
 
 gcovr --root . --filter 'ZorUtilities\.m/src/' \
   --exclude-throw-branches --exclude-unreachable-branches \

@@ -6,14 +6,14 @@
 #
 # ZOR_DEV_BUILD_DIR overrides the build directory (default build/dev).
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${ZOR_DEV_BUILD_DIR:-build/dev}
 
 if ! command -v doxygen >/dev/null; then
   echo "docs: doxygen is missing (bash scripts/ensure-packages.sh check installs it)" >&2
   exit 1
 fi
-cmake --preset dev -B "$build" >/dev/null
+quiet cmake --preset dev -B "$build"
 cmake --build "$build" --target docs
 
 html="$build/docs/html"

@@ -5,7 +5,7 @@
 #
 # ZOR_DEV_BUILD_DIR overrides the build directory (default build/dev).
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=${ZOR_DEV_BUILD_DIR:-build/dev}
 
 for tool in clang-format clang-tidy; do
@@ -29,7 +29,7 @@ else
   status=1
 fi
 
-cmake --preset dev -B "$build" >/dev/null
+quiet cmake --preset dev -B "$build"
 sources=(ZorUtilities.m/src/*.cpp SYSKERN.m/src/*.cpp)
 # The count of suppressed warnings from system headers is noise.
 if clang-tidy -p "$build" --quiet "${sources[@]}" 2> >(grep -Ev '^[0-9]+ warnings? generated\.$' >&2); then

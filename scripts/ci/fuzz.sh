@@ -18,7 +18,7 @@
 # the step then replays the checked-in corpus and says so.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/parallel.sh"
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 seconds="${ZOR_FUZZ_SECONDS:-60}"
 parallel="${ZOR_FUZZ_JOBS:-2}"
@@ -26,9 +26,9 @@ max_len="${ZOR_FUZZ_MAX_LEN:-4096}"
 read -r -a targets <<<"${ZOR_FUZZ_TARGETS:-FuzzHashTables FuzzIterators FuzzTagTables FuzzBitSet}"
 
 build=build/fuzz
-cmake --preset fuzz >/dev/null
+quiet cmake --preset fuzz
 # Only the fuzz targets: they carry their own instrumented copy of the library.
-cmake --build --preset fuzz --target fuzzers -j "${ZOR_JOBS:-2}"
+cmake --build --preset fuzz --target fuzzers -j "$ZOR_JOBS"
 mode="$(cat "$build/fuzz/fuzz-mode.txt")"
 
 if [[ "$mode" != libfuzzer ]]; then

@@ -14,15 +14,15 @@
 #   ZOR_MEMCHECK_FILTER='ZorBitSet*' bash scripts/ci/memcheck.sh   # a gtest filter
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/parallel.sh"
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-jobs="${ZOR_JOBS:-2}"
+jobs="$ZOR_JOBS"
 filter="${ZOR_MEMCHECK_FILTER:-*}"
 
 command -v valgrind >/dev/null || bash scripts/ensure-packages.sh check
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing" >&2; exit 1; }
 
-cmake --preset dev >/dev/null
+quiet cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 
 mapfile -t executables < <(

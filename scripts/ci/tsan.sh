@@ -7,7 +7,7 @@
 # step stays quick, and the allocation-failure tests, whose operator new
 # clashes with the sanitizer's, are not needed here.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "${ZOR_JOBS:-2}" --target ZorConcurrentReadTest ZorDebugUtilitiesTest
-ctest --preset tsan -j "${ZOR_JOBS:-2}" -R 'ConcurrentRead|TimeStamp(Format|String)'
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+quiet cmake --preset tsan
+cmake --build --preset tsan -j "$ZOR_JOBS" --target ZorConcurrentReadTest ZorDebugUtilitiesTest
+ctest --preset tsan -j "$ZOR_JOBS" -R 'ConcurrentRead|TimeStamp(Format|String)'
