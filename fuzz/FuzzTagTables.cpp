@@ -39,7 +39,7 @@ enum Operation : std::uint8_t {
 };
 
 /// A vertex table whose element forms lie; the tag forms must ignore them.
-class LyingVertexTable : public ObservedTable<ZorVertexTagVertexHashTable> {
+class LyingVertexTable : public Exposed<ZorVertexTagVertexHashTable> {
 public:
   using ZorVertexTagVertexHashTable::Contains;
   using ZorVertexTagVertexHashTable::Remove;
@@ -91,15 +91,14 @@ inline const void* Lookup(const ZorFaceTagFaceHashTable& T, std::uint32_t Tag) {
 }
 
 template <class Table> struct TagTableState {
-  ObservedTable<Table>* T;
+  Exposed<Table>* T;
   TableModel Model;
 };
 
-template <class Table> void CheckTags(const ObservedTable<Table>& T, const TableModel& Model) {
+template <class Table> void CheckTags(const Exposed<Table>& T, const TableModel& Model) {
   CheckShape(T, Model);
-  const auto& Order = Model.Elements();
   for (int Position = 1; Position <= Model.NbElems(); ++Position) {
-    const std::uintptr_t Element = Order[Position - 1];
+    const std::uintptr_t Element = Model.At(Position).Element;
     const auto Tag = static_cast<std::uint32_t>(Element);
     void* Got = Stale();
     ZOR_FUZZ_CHECK(T.ZorHashTableWithAssoc::GetElem(Position, Got) == 1);
@@ -111,7 +110,8 @@ template <class Table> void CheckTags(const ObservedTable<Table>& T, const Table
     ZOR_FUZZ_CHECK(Lookup(T, Tag) == Ptr(Model.AssocOf(Element)));
   }
   auto* It = T.GetIterator();
-  for (const std::uintptr_t Element : Order) {
+  for (const TableModel::Entry& Entry : Model.Entries()) {
+    const std::uintptr_t Element = Entry.Element;
     ZOR_FUZZ_CHECK(It->End() == 0);
     void* GotElement = Stale();
     void* GotAssoc = Stale();
@@ -124,7 +124,7 @@ template <class Table> void CheckTags(const ObservedTable<Table>& T, const Table
 }
 
 template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table>& S) {
-  ObservedTable<Table>& T = *S.T;
+  Exposed<Table>& T = *S.T;
   TableModel& Model = S.Model;
   switch (Op) {
   case OpInsert: {
@@ -171,7 +171,7 @@ template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table
   case OpGetElemAndAssoc: {
     const int Position = In.Position(Model.NbElems());
     const bool Inside = Position >= 1 && Position <= Model.NbElems();
-    const std::uintptr_t Want = Inside ? Model.Elements()[Position - 1] : 0;
+    const std::uintptr_t Want = Inside ? Model.At(Position).Element : 0;
     void* Element = Stale();
     void* Assoc = Stale();
     if (Op == OpGetElem) {
@@ -207,8 +207,8 @@ template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const TableLayout Layout{true, 31, IndexRule::Core};
-  ObservedTable<ZorVertexTagVertexHashTable> Vertices;
-  ObservedTable<ZorFaceTagFaceHashTable> Faces;
+  Exposed<ZorVertexTagVertexHashTable> Vertices;
+  Exposed<ZorFaceTagFaceHashTable> Faces;
   LyingVertexTable Lying;
   TagTableState<ZorVertexTagVertexHashTable> VertexState{&Vertices, MakeModel(Layout)};
   TagTableState<ZorFaceTagFaceHashTable> FaceState{&Faces, MakeModel(Layout)};

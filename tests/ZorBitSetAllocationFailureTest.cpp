@@ -10,6 +10,7 @@
 #include "AllocationFailureInjector.h"
 #include "ZorBitSet.h"
 #include "ZorDebugUtilities.h"
+#include "ZorTestBitSet.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ namespace {
 
 namespace Injector = AllocationFailureInjector;
 
-// Exposes the protected state and Resize of a bit set.
-class BitSetProbe : public ZorBitSet {
-public:
-  using ZorBitSet::ZorBitSet;
-
-  int GetNbBytes() const { return NbBytes; }
-  unsigned char GetUsesInline() const { return UsesInline; }
-  const unsigned char* GetBytes() const { return Bytes; }
-  unsigned char CallResize(unsigned int NbBytesWanted, unsigned char Keep) {
-    return Resize(NbBytesWanted, Keep);
-  }
-};
+using ZorTest::BitSetProbe;
 
 // What a set looked like: its storage and its bytes.
 struct Snapshot {

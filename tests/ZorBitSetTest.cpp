@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ZorBitSet.h"
+#include "ZorTestBitSet.h"
 
 #include <gtest/gtest.h>
 
@@ -26,23 +27,15 @@ namespace {
 
 constexpr unsigned int HighestBit = 4294967295u;
 
-// Exposes the protected state and Resize of a bit set.
-class BitSetProbe : public ZorBitSet {
-public:
-  using ZorBitSet::ZorBitSet;
+using ZorTest::BitSetProbe;
 
+// The field offsets, for the layout test.
+class LayoutProbe : public BitSetProbe {
+public:
   static_assert(std::is_same_v<decltype(InlineBytes), unsigned char[8]>, "8 inline bytes");
   static_assert(std::is_same_v<decltype(Bytes), unsigned char*>, "pointer to the storage");
   static_assert(std::is_same_v<decltype(NbBytes), int>, "signed 32-bit byte count");
   static_assert(std::is_same_v<decltype(UsesInline), unsigned char>, "one-byte boolean");
-
-  int GetNbBytes() const { return NbBytes; }
-  unsigned char GetUsesInline() const { return UsesInline; }
-  const unsigned char* GetBytes() const { return Bytes; }
-  bool PointsAtInlineBytes() const { return Bytes == InlineBytes; }
-  unsigned char CallResize(unsigned int NbBytesWanted, unsigned char Keep) {
-    return Resize(NbBytesWanted, Keep);
-  }
 
   std::ptrdiff_t OffsetOf(const void* Field) const {
     return static_cast<const char*>(Field) - reinterpret_cast<const char*>(this);
@@ -51,20 +44,6 @@ public:
   std::ptrdiff_t BytesOffset() const { return OffsetOf(&Bytes); }
   std::ptrdiff_t NbBytesOffset() const { return OffsetOf(&NbBytes); }
   std::ptrdiff_t UsesInlineOffset() const { return OffsetOf(&UsesInline); }
-
-  // Whether every byte of the storage is zero. Beyond 64 KiB only the ends and
-  // a stride are read: such blocks come straight from the system, already
-  // zeroed, so reading all of a 512 MiB block would prove nothing more.
-  bool StorageIsZero() const {
-    const auto Size = static_cast<std::size_t>(NbBytes);
-    if (Size <= 65536)
-      return Bytes[0] == 0 && std::memcmp(Bytes, Bytes + 1, Size - 1) == 0;
-    for (std::size_t Index = 0; Index < Size;
-         Index += (Index < 4096 || Size - Index <= 4096) ? 1 : 65521)
-      if (Bytes[Index] != 0)
-        return false;
-    return Bytes[Size - 1] == 0;
-  }
 };
 
 bool IsPowerOfTwo(int Value) { return Value > 0 && (Value & (Value - 1)) == 0; }
@@ -128,7 +107,7 @@ unsigned int NbBits(const BitSetProbe& Set) {
 }
 
 TEST(ZorBitSetLayout, FieldsInDeclaredOrderAndSizes) {
-  const BitSetProbe Set;
+  const LayoutProbe Set;
   EXPECT_EQ(Set.InlineBytesOffset(), 0);
   EXPECT_EQ(Set.BytesOffset(), 8);
   EXPECT_EQ(Set.NbBytesOffset(), 8 + static_cast<std::ptrdiff_t>(sizeof(unsigned char*)));

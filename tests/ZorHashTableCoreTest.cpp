@@ -9,7 +9,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
@@ -25,52 +25,19 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::IsWholeTable;
-using TableSupport::Ptr;
+using ZorTest::AssocTable;
+using ZorTest::Exposed;
+using ZorTest::FaceTagTable;
+using ZorTest::IsWholeTable;
+using ZorTest::Ptr;
+using ZorTest::SetTable;
+using ZorTest::VertexTagTable;
 
 namespace {
 
-// One adapter per table: the element-level operations under common names.
-// Elements are small integers; a tag table takes them as tags.
-struct SetTable {
-  static constexpr const char* Name = "ZorHashTable";
-  using Table = Exposed<ZorHashTable>;
-  static void Insert(Table& T, const void* E) { T.Insert(E); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E); }
-};
-
-struct AssocTable {
-  static constexpr const char* Name = "ZorHashTableWithAssoc";
-  using Table = Exposed<ZorHashTableWithAssoc>;
-  static void Insert(Table& T, const void* E) { T.Insert(E, Ptr(TableSupport::Value(E) + 1000)); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
-};
-
-template <class TagTable, class Pointee> struct TagTableAdapter {
-  using Table = Exposed<TagTable>;
-  static unsigned int Tag(const void* E) {
-    return static_cast<unsigned int>(TableSupport::Value(E));
-  }
-  static void Insert(Table& T, const void* E) { T.Insert(Tag(E), static_cast<const Pointee*>(E)); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(Tag(E)); }
-  static void Remove(Table& T, const void* E) { T.Remove(Tag(E)); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
-};
-struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex> {
-  static constexpr const char* Name = "ZorVertexTagVertexHashTable";
-};
-struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace> {
-  static constexpr const char* Name = "ZorFaceTagFaceHashTable";
-};
-
 template <class Adapter> class TableCoreTest : public ::testing::Test {
 protected:
-  using Table = typename Adapter::Table;
+  using Table = Exposed<typename Adapter::Table>;
 
   static void InsertAll(Table& T, const std::vector<const void*>& Elements) {
     for (const void* E : Elements)
@@ -85,7 +52,7 @@ TYPED_TEST_SUITE_P(TableCoreTest);
 
 TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
   const Scope Balance;
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   EXPECT_EQ(T.BucketCount(), 31);
   EXPECT_EQ(T.GetNbElems(), 0);
   for (const void* E : {Ptr(0), Ptr(1), Ptr(31), Ptr(0xFFFFFFFF)}) {
@@ -104,7 +71,7 @@ TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
 }
 
 TYPED_TEST_P(TableCoreTest, DuplicateIsStoredOnce) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   this->InsertAll(T, {Ptr(7), Ptr(8), Ptr(7), Ptr(8), Ptr(7)});
   EXPECT_TRUE(this->Holds(T, {Ptr(7), Ptr(8)}));
 }
@@ -122,7 +89,7 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Removed);
-    typename TypeParam::Table T;
+    Exposed<typename TypeParam::Table> T;
     this->InsertAll(T, {Ptr(1), Ptr(2), Ptr(3), Ptr(4)});
     TypeParam::Remove(T, Ptr(C.Removed));
     EXPECT_FALSE(TypeParam::Contains(T, Ptr(C.Removed)));
@@ -137,7 +104,7 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
 }
 
 TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   TypeParam::Insert(T, nullptr);
   TypeParam::Insert(T, Ptr(62)); // same bucket as null
   EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
@@ -155,7 +122,7 @@ TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
 }
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   for (std::uintptr_t E = 1; E <= 187; E += 31)
     TypeParam::Insert(T, Ptr(E));
   ASSERT_EQ(T.BucketCount(), 62);
@@ -183,7 +150,7 @@ TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
   };
   const Step Steps[] = {{1, 31},   {32, 31},  {63, 31},  {94, 31},  {125, 31},
                         {156, 31}, {187, 62}, {249, 62}, {311, 62}, {373, 124}};
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   std::vector<const void*> Order;
   for (const Step& S : Steps) {
     TypeParam::Insert(T, Ptr(S.Element));
@@ -197,7 +164,7 @@ TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
   const Scope Balance;
   ZorHashTableBase* Base = nullptr;
   {
-    auto* T = new typename TypeParam::Table;
+    auto* T = new Exposed<typename TypeParam::Table>;
     for (std::uintptr_t E = 0; E < 300; ++E)
       TypeParam::Insert(*T, Ptr(E));
     EXPECT_GT(T->BucketCount(), 31);
@@ -216,7 +183,7 @@ REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsO
                             DeletingThroughTheBasePointerReleasesEverything);
 
 using AllTables = ::testing::Types<SetTable, AssocTable, VertexTagTable, FaceTagTable>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, TableSupport::AdapterNames);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, ZorTest::AdapterNames);
 
 //===-- Tables built with a bucket count -----------------------------------===//
 
@@ -226,7 +193,7 @@ template <class Adapter> class CountedTableTest : public TableCoreTest<Adapter> 
 TYPED_TEST_SUITE_P(CountedTableTest);
 
 TYPED_TEST_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDistinctInsertion) {
-  typename TypeParam::Table T(1u);
+  Exposed<typename TypeParam::Table> T(1u);
   std::vector<const void*> Order;
   for (std::uintptr_t E = 1; E <= 7; ++E) {
     TypeParam::Insert(T, Ptr(E));
@@ -241,7 +208,7 @@ TYPED_TEST_P(CountedTableTest, UnusableCountIgnoresEveryInsertion) {
   for (unsigned int Count : {0u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(Count);
     const Scope Balance;
-    typename TypeParam::Table T(Count);
+    Exposed<typename TypeParam::Table> T(Count);
     for (const void* E : {Ptr(0), Ptr(1), Ptr(2), Ptr(0x80000000)})
       TypeParam::Insert(T, E);
     EXPECT_TRUE(this->Holds(T, {}));
@@ -258,7 +225,7 @@ REGISTER_TYPED_TEST_SUITE_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDis
                             UnusableCountIgnoresEveryInsertion);
 
 using GeneralTables = ::testing::Types<SetTable, AssocTable>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, TableSupport::AdapterNames);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, ZorTest::AdapterNames);
 
 //===-- Derived tables overriding EvalIndex --------------------------------===//
 
@@ -271,7 +238,7 @@ public:
 
 protected:
   int EvalIndex(const void* Element) const override {
-    if (TableSupport::Value(Element) % 3 == 0)
+    if (ZorTest::Value(Element) % 3 == 0)
       return PastTheEnd ? GetHashTableSize() + 7 : -1;
     return ZorHashTable::EvalIndex(Element);
   }

@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
@@ -24,8 +24,8 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::Ptr;
+using ZorTest::Exposed;
+using ZorTest::Ptr;
 
 namespace {
 
@@ -39,28 +39,14 @@ static_assert(HasPostfixIncrement<ZorHashTableIterator>::value,
 static_assert(!HasPostfixIncrement<ZorHashTableWithAssocIterator>::value,
               "ZorHashTableWithAssocIterator offers only the prefix form");
 
-struct SetIteration {
-  static constexpr const char* Name = "ZorHashTableIterator";
-  using Table = Exposed<ZorHashTable>;
-  using Iterator = ZorHashTableIterator;
-  static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E)); }
-};
-
-struct AssocIteration {
-  static constexpr const char* Name = "ZorHashTableWithAssocIterator";
-  using Table = Exposed<ZorHashTableWithAssoc>;
-  using Iterator = ZorHashTableWithAssocIterator;
-  static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E), Ptr(E + 100)); }
-};
-
 template <class Adapter> class IteratorTest : public ::testing::Test {
 protected:
-  using Table = typename Adapter::Table;
+  using Table = Exposed<typename Adapter::Table>;
   using Iterator = typename Adapter::Iterator;
 
   void Insert(std::initializer_list<std::uintptr_t> Elements) {
     for (std::uintptr_t E : Elements)
-      Adapter::Insert(T, E);
+      Adapter::Insert(T, Ptr(E));
   }
   // The elements from the cursor to the end; leaves the iterator at the end.
   static std::vector<const void*> Rest(Iterator* It) {
@@ -79,8 +65,8 @@ protected:
   Table T;
 };
 
-using IteratorKinds = ::testing::Types<SetIteration, AssocIteration>;
-TYPED_TEST_SUITE(IteratorTest, IteratorKinds, TableSupport::AdapterNames);
+using IteratorKinds = ::testing::Types<ZorTest::SetTable, ZorTest::AssocTable>;
+TYPED_TEST_SUITE(IteratorTest, IteratorKinds, ZorTest::AdapterNames);
 
 TYPED_TEST(IteratorTest, OnAnEmptyTableStaysAtTheEndUntilBeginFindsAnElement) {
   auto* It = this->T.GetIterator();
@@ -216,9 +202,9 @@ TYPED_TEST(IteratorTest, LastReleaseFreesTheIteratorAndNoEarlierOne) {
 
 TYPED_TEST(IteratorTest, CanBeReleasedAfterItsTableIsGone) {
   const Scope Balance;
-  auto* Table = new typename TypeParam::Table;
-  TypeParam::Insert(*Table, 1);
-  TypeParam::Insert(*Table, 2);
+  auto* Table = new Exposed<typename TypeParam::Table>;
+  TypeParam::Insert(*Table, Ptr(1));
+  TypeParam::Insert(*Table, Ptr(2));
   auto* It = Table->GetIterator();
   ++*It;
   delete Table;
