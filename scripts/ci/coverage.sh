@@ -15,11 +15,9 @@ command -v gcovr >/dev/null || bash scripts/ensure-packages.sh check
 command -v gcovr >/dev/null || { echo "coverage: gcovr is missing" >&2; exit 1; }
 
 build=build/coverage
-quiet cmake --preset coverage
-cmake --build --preset coverage -j "$ZOR_JOBS"
 # Counts from earlier runs would add up with this one.
-find "$build" -name '*.gcda' -delete
-ctest --preset coverage -j "$ZOR_JOBS"
+[[ -d $build ]] && find "$build" -name '*.gcda' -delete
+cmake --workflow --preset coverage
 
 gcovr --root . --filter 'ZorUtilities\.m/src/' \
   --exclude-throw-branches --exclude-unreachable-branches \
