@@ -29,7 +29,7 @@
 #endif
 
 /// Maps unsigned 32-bit tags to pointers to ZorFace, in insertion order.
-/// The contract is in ZorFaceTagFaceHashTable.h.
+/// The contract is this file's comment, on top of ZorHashTableWithAssoc's.
 class ZOR_UTILITIES_EXPORT ZorFaceTagFaceHashTable : public ZorHashTableWithAssoc {
 public:
   /// An empty table of 31 buckets.
