@@ -8,9 +8,9 @@
 # with the layout below: the destructor pair first, then the operations in
 # order, each filled by the class named (or pure).
 #
-# The dump prints both forms of operator++ under the same name; which slot is
-# the prefix form is pinned by VirtualSlotTest.cpp, which reads the slot of
-# each member pointer.
+# The dump prints both forms of operator++ under the same name; which of the
+# two slots is the prefix form is pinned by the ABI check against the
+# baseline (scripts/ci/abi.sh), where swapping them is an incompatible change.
 #
 # ===----------------------------------------------------------------------===#
 import argparse
