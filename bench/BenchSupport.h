@@ -73,10 +73,8 @@ std::uint64_t OperatorNewCalls();
 void Check(bool Condition, const std::string& Container, const std::string& What);
 
 /// Registration hooks, one per source. main runs the table, bit set and time
-/// stamp hooks in that order; the table hook runs the plain library's right
-/// after the library's own table, so that the two sit side by side.
+/// stamp hooks in that order.
 void RegisterTableBenchmarks();
-void RegisterPlainLibraryBenchmarks();
 void RegisterBitSetBenchmarks();
 void RegisterTimeStampBenchmarks();
 

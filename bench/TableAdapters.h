@@ -70,8 +70,7 @@ protected:
   ZorTest::Exposed<Table> T;
 };
 
-/// A ZorHashTable, or a table derived from it, used as a set. Works for the
-/// real library and for its plain rebuild alike.
+/// A ZorHashTable, or a table derived from it, used as a set.
 template <class Table> class ZorSetAdapter : public ZorTableAdapterBase<Table> {
 public:
   void Insert(const void* Key) { T.Insert(Key); }

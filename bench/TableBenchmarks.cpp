@@ -27,7 +27,6 @@ void RegisterTableBenchmarks() {
   const std::vector<KeyKind> Tags = {KeyKind::Tags};
 
   AddTable<LibrarySet>("set", "ZorHashTable", Both);
-  RegisterPlainLibraryBenchmarks();
   AddTable<MixedSet>("set", "ZorMixedIndexTable", Both);
   AddTable<LimitAdapter<false>>("set", "limit", Both);
   AddTable<LimitAdapter<false, true>>("set", "limit-mixed", Both);

@@ -6,9 +6,9 @@
 //   --smoke  tiny sizes and one iteration each: the result checks only
 // zor_bench --count=<container>:<tags|heap>:<N>
 //   runs the insert, hit, miss and walk phases of one table between callgrind
-//   client requests (see callgrind.sh); containers: loop (none: the loop
-//   alone), library, mixed, tag-table, limit, plain, unordered_set,
-//   unordered_map+list
+//   client requests (see callgrind.sh)
+// zor_bench --list-counters
+//   the containers --count knows, one a line
 //
 // Before anything else the heap is grown and touched once, and between
 // containers malloc's free chunks are merged back (BenchSupport.h): each
@@ -72,6 +72,7 @@ int CountInstructions(const std::string& Request) {
 int main(int argc, char** argv) {
   using namespace ZorBench;
   std::string CountRequest;
+  bool ListCounters = false;
   std::string Mode = "quick";
   std::vector<char*> Rest = {argv[0]};
   for (int I = 1; I < argc; ++I) {
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
       Mode = argv[I] + 2;
     else if (!std::strncmp(argv[I], "--count=", 8))
       CountRequest = argv[I] + 8;
+    else if (!std::strcmp(argv[I], "--list-counters"))
+      ListCounters = true;
     else
       Rest.push_back(argv[I]);
   }
@@ -101,6 +104,12 @@ int main(int argc, char** argv) {
 
   // The heap keys' objects come first, one after the other, as a client's
   // elements would; a heap already cut up by earlier work would scatter them.
+  if (ListCounters) {
+    RegisterTableBenchmarks();
+    for (const auto& Entry : Counters())
+      std::printf("%s\n", Entry.first.c_str());
+    return 0;
+  }
   if (CountRequest.empty())
     PrepareHeap(TheConfig.Smoke ? (16u << 20) : Mode == "full" ? (1024u << 20) : (256u << 20));
   if (CountRequest.empty())

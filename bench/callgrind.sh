@@ -62,7 +62,7 @@ echo "#### Instructions per operation (callgrind), $keys keys, N = $(echo "$n" |
 echo
 echo "| table | insert | contains hit | contains miss | walk (per element) |"
 echo "|---|---|---|---|---|"
-containers=(loop limit library plain unordered_set unordered_map+list mixed tag-table)
+mapfile -t containers < <("$bench" --list-counters)
 # The runs are independent and deterministic: side by side, then in order.
 for container in "${containers[@]}"; do
   count "$container" >"$work/$container.row" &
@@ -74,5 +74,4 @@ done
 echo
 echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
 echo "limit: the design with nothing around it (inline, no virtual call); library: ZorHashTable;"
-echo "plain: the same sources as a plain -fPIC shared library; mixed: ZorMixedIndexTable;"
-echo "tag-table: ZorVertexTagVertexHashTable."
+echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable."
