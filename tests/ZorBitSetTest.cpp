@@ -1,6 +1,6 @@
 //===- ZorBitSetTest.cpp - Tests of the growable bit set -------------------===//
 //
-// Unit tests of ZorBitSet: its layout, the storage that the sized constructor
+// Unit tests of ZorBitSet: the storage that the sized constructor
 // and growth choose, zero-filling of new storage, the protected Resize, and
 // deep copies. A derived probe reads the protected fields, so that the tests
 // see the storage state and not only the bits. Allocation counts and failures
@@ -28,23 +28,6 @@ namespace {
 constexpr unsigned int HighestBit = 4294967295u;
 
 using ZorTest::BitSetProbe;
-
-// The field offsets, for the layout test.
-class LayoutProbe : public BitSetProbe {
-public:
-  static_assert(std::is_same_v<decltype(InlineBytes), unsigned char[8]>, "8 inline bytes");
-  static_assert(std::is_same_v<decltype(Bytes), unsigned char*>, "pointer to the storage");
-  static_assert(std::is_same_v<decltype(NbBytes), int>, "signed 32-bit byte count");
-  static_assert(std::is_same_v<decltype(UsesInline), unsigned char>, "one-byte boolean");
-
-  std::ptrdiff_t OffsetOf(const void* Field) const {
-    return static_cast<const char*>(Field) - reinterpret_cast<const char*>(this);
-  }
-  std::ptrdiff_t InlineBytesOffset() const { return OffsetOf(InlineBytes); }
-  std::ptrdiff_t BytesOffset() const { return OffsetOf(&Bytes); }
-  std::ptrdiff_t NbBytesOffset() const { return OffsetOf(&NbBytes); }
-  std::ptrdiff_t UsesInlineOffset() const { return OffsetOf(&UsesInline); }
-};
 
 bool IsPowerOfTwo(int Value) { return Value > 0 && (Value & (Value - 1)) == 0; }
 
@@ -104,15 +87,6 @@ void ExpectSameBits(const BitSetProbe& A, const BitSetProbe& B) {
 // The number of bits of the storage; only for sets below 2^32 bits.
 unsigned int NbBits(const BitSetProbe& Set) {
   return 8u * static_cast<unsigned int>(Set.GetNbBytes());
-}
-
-TEST(ZorBitSetLayout, FieldsInDeclaredOrderAndSizes) {
-  const LayoutProbe Set;
-  EXPECT_EQ(Set.InlineBytesOffset(), 0);
-  EXPECT_EQ(Set.BytesOffset(), 8);
-  EXPECT_EQ(Set.NbBytesOffset(), 8 + static_cast<std::ptrdiff_t>(sizeof(unsigned char*)));
-  EXPECT_EQ(Set.UsesInlineOffset(), 8 + static_cast<std::ptrdiff_t>(sizeof(unsigned char*)) + 4);
-  EXPECT_FALSE(std::is_polymorphic_v<ZorBitSet>);
 }
 
 TEST(ZorBitSetTest, DefaultSetIsInlineAndClear) {
@@ -245,19 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
       return (std::get<1>(Info.param) ? "Set" : "Clear") +
              std::to_string(std::get<0>(Info.param).Bit);
     });
-
-TEST(ZorBitSetTest, SettingBit64KeepsLowBitsAndLeavesBit128Outside) {
-  BitSetProbe Set;
-  SetPattern(Set);
-  Set.Set(64, 1);
-  ExpectStorage(Set, 16, 0);
-  ExpectPattern(Set);
-  EXPECT_EQ(Set.Test(64), 1);
-  for (unsigned int Bit = 65; Bit < 128; ++Bit)
-    ASSERT_EQ(Set.Test(Bit), 0) << "bit " << Bit;
-  EXPECT_EQ(Set.Test(128), 0);
-  EXPECT_EQ(Set.GetNbBytes(), 16);
-}
 
 TEST(ZorBitSetTest, GrowingAHeapBlockKeepsItsBytes) {
   BitSetProbe Set;

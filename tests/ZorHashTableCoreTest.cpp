@@ -110,15 +110,28 @@ TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
   EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
   EXPECT_TRUE(TypeParam::Contains(T, nullptr));
   EXPECT_EQ(TypeParam::Position(T, nullptr), 1);
+  if constexpr (TypeParam::HasAssoc) {
+    // Tag 0 of the tag tables: its lookup gives the stored pointer.
+    EXPECT_EQ(TypeParam::AssocOf(T, nullptr), TypeParam::DefaultAssoc(nullptr));
+  }
 
   TypeParam::Remove(T, nullptr);
   EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  if constexpr (TypeParam::HasAssoc) {
+    void* Assoc = ZorTest::Stale();
+    EXPECT_FALSE(T.GetAssocAndRemove(nullptr, Assoc));
+    EXPECT_EQ(Assoc, nullptr);
+    EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  }
   TypeParam::Remove(T, Ptr(62));
   EXPECT_TRUE(this->Holds(T, {nullptr}));
 
   T.RemoveAll();
   EXPECT_TRUE(this->Holds(T, {}));
   EXPECT_FALSE(TypeParam::Contains(T, nullptr));
+  if constexpr (TypeParam::HasAssoc) {
+    EXPECT_EQ(TypeParam::AssocOf(T, nullptr), nullptr);
+  }
 }
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {

@@ -59,26 +59,6 @@ TYPED_TEST(TagTableTest, RepeatedInsertKeepsTheFirstPointerAndRemoveIsFinal) {
   EXPECT_TRUE(this->T.Contains(9));
 }
 
-TYPED_TEST(TagTableTest, TagZeroIsStoredButLeavesOnlyThroughRemoveAll) {
-  this->T.Insert(0, this->Object(0x10));
-  this->T.Insert(31, this->Object(0x31)); // same bucket as tag 0
-  EXPECT_TRUE(this->T.Contains(0));
-  EXPECT_EQ(this->Lookup(0), this->Object(0x10));
-
-  this->T.Remove(0);
-  void* Assoc = nullptr;
-  EXPECT_FALSE(this->T.GetAssocAndRemove(nullptr, Assoc));
-  EXPECT_EQ(this->T.GetNbElems(), 2);
-  EXPECT_TRUE(this->T.Contains(0));
-  this->T.Remove(31);
-  EXPECT_TRUE(this->T.Contains(0));
-
-  this->T.RemoveAll();
-  EXPECT_EQ(this->T.GetNbElems(), 0);
-  EXPECT_FALSE(this->T.Contains(0));
-  EXPECT_EQ(this->Lookup(0), nullptr);
-}
-
 TYPED_TEST(TagTableTest, ExtremeTagsAreDistinctKeysWidenedWithZeros) {
   const unsigned int Tags[] = {0u,          1u,          30u,         31u,         62u,
                                0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
