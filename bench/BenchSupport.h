@@ -72,6 +72,11 @@ std::uint64_t OperatorNewCalls();
 /// whose results are wrong has no numbers worth reporting.
 void Check(bool Condition, const std::string& Container, const std::string& What);
 
+/// Records Container as the one that plays Role in the report's targets
+/// (bench/report.py reads the context entry zor_role_<Role>), and returns it,
+/// so that a container is named in one place.
+std::string Role(const std::string& Role, const std::string& Container);
+
 /// Registration hooks, one per source. main runs the table, bit set and time
 /// stamp hooks in that order.
 void RegisterTableBenchmarks();

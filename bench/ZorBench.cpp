@@ -34,6 +34,11 @@ namespace ZorBench {
 namespace {
 Config TheConfig;
 
+std::map<std::string, std::string>& Roles() {
+  static std::map<std::string, std::string> Registry;
+  return Registry;
+}
+
 std::map<std::string, CountFunction>& Counters() {
   static std::map<std::string, CountFunction> Registry;
   return Registry;
@@ -41,6 +46,11 @@ std::map<std::string, CountFunction>& Counters() {
 } // namespace
 
 const Config& GetConfig() { return TheConfig; }
+
+std::string Role(const std::string& Role, const std::string& Container) {
+  Roles()[Role] = Container;
+  return Container;
+}
 
 void AddInstructionCounter(const std::string& Container, CountFunction Count) {
   Counters()[Container] = std::move(Count);
@@ -131,6 +141,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("zor_mode", Mode);
   benchmark::AddCustomContext("zor_peers", ZOR_BENCH_PEERS);
   benchmark::AddCustomContext("zor_missing_peers", ZOR_BENCH_MISSING_PEERS);
+  for (const auto& Entry : Roles())
+    benchmark::AddCustomContext("zor_role_" + Entry.first, Entry.second);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
