@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 using namespace ZorFuzz;
@@ -75,19 +76,15 @@ std::uintptr_t DecodeModelPointer(std::uint8_t Code) {
   return Code < 128 ? Code * std::uintptr_t{0x40} : UINTPTR_MAX - Code * std::uintptr_t{0x40};
 }
 
-/// The tag forms, which differ between the two families only in the name of
-/// the lookup and the pointer type.
-inline void InsertTag(ZorVertexTagVertexHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
-  T.Insert(Tag, static_cast<const ZorVertex*>(Ptr(P)));
+/// The tag forms through the family's adapter (ZorTestTables.h).
+template <class Table>
+using TagAdapter = std::conditional_t<std::is_base_of<ZorVertexTagVertexHashTable, Table>::value,
+                                      ZorTest::VertexTagTable, ZorTest::FaceTagTable>;
+template <class Table> void InsertTag(Table& T, std::uint32_t Tag, std::uintptr_t P) {
+  TagAdapter<Table>::Insert(T, Ptr(Tag), Ptr(P));
 }
-inline void InsertTag(ZorFaceTagFaceHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
-  T.Insert(Tag, static_cast<const ZorFace*>(Ptr(P)));
-}
-inline const void* Lookup(const ZorVertexTagVertexHashTable& T, std::uint32_t Tag) {
-  return T.GetVertexFromTag(Tag);
-}
-inline const void* Lookup(const ZorFaceTagFaceHashTable& T, std::uint32_t Tag) {
-  return T.GetFaceFromTag(Tag);
+template <class Table> const void* Lookup(const Table& T, std::uint32_t Tag) {
+  return TagAdapter<Table>::Lookup(T, Tag);
 }
 
 template <class Table> struct TagTableState {
