@@ -72,16 +72,20 @@ std::uint64_t OperatorNewCalls();
 /// whose results are wrong has no numbers worth reporting.
 void Check(bool Condition, const std::string& Container, const std::string& What);
 
+/// Records Container as the one that plays Role in the report's targets
+/// (bench/report.py reads the context entry zor_role_<Role>), and returns it,
+/// so that a container is named in one place.
+std::string Role(const std::string& Role, const std::string& Container);
+
 /// Registration hooks, one per source. main runs the table, bit set and time
-/// stamp hooks in that order; the table hook runs the plain library's right
-/// after the library's own table, so that the two sit side by side.
+/// stamp hooks in that order.
 void RegisterTableBenchmarks();
-void RegisterPlainLibraryBenchmarks();
 void RegisterBitSetBenchmarks();
 void RegisterTimeStampBenchmarks();
 
-/// Instruction counting under callgrind: runs the insert, contains-hit and
-/// contains-miss phases of one container, each between two client requests.
+/// Instruction counting under callgrind: runs the insert, contains-hit,
+/// contains-miss and walk phases of one container, each between two client
+/// requests.
 /// Request is container:keys:N. Returns the process exit code.
 int CountInstructions(const std::string& Request);
 using CountFunction = std::function<int(const KeySet&)>;

@@ -261,13 +261,14 @@ template <class A> void AddBitSet(const std::string& Name, bool OnlyTestAndSet =
 } // namespace
 
 void RegisterBitSetBenchmarks() {
-  AddBitSet<ZorAdapter>("ZorBitSet");
+  AddBitSet<ZorAdapter>(Role("bitset", "ZorBitSet"));
   if (FindExportedMembers())
     AddBitSet<ZorExportedAdapter>("ZorBitSet-exported", true);
   else
     std::fprintf(stderr, "zor_bench: the library's exported ZorBitSet::Test/Set were not found\n");
 #if defined(ZOR_BENCH_HAVE_BOOST)
-  AddBitSet<BitVectorAdapter<boost::dynamic_bitset<>>>("boost::dynamic_bitset");
+  AddBitSet<BitVectorAdapter<boost::dynamic_bitset<>>>(
+      Role("bitset-peer", "boost::dynamic_bitset"));
 #endif
 #if defined(ZOR_BENCH_HAVE_LLVM)
   AddBitSet<BitVectorAdapter<llvm::SmallBitVector>>("llvm::SmallBitVector");

@@ -14,6 +14,7 @@
 #define ZORBENCH_TABLEADAPTERS_H
 
 #include "LimitTable.h"
+#include "ZorTestTables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -66,14 +67,10 @@ public:
   double Buckets() const { return T.BucketCount(); }
 
 protected:
-  struct Exposed : Table {
-    int BucketCount() const { return this->GetHashTableSize(); }
-  };
-  Exposed T;
+  ZorTest::Exposed<Table> T;
 };
 
-/// A ZorHashTable, or a table derived from it, used as a set. Works for the
-/// real library and for its plain rebuild alike.
+/// A ZorHashTable, or a table derived from it, used as a set.
 template <class Table> class ZorSetAdapter : public ZorTableAdapterBase<Table> {
 public:
   void Insert(const void* Key) { T.Insert(Key); }

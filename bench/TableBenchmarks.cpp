@@ -26,13 +26,12 @@ void RegisterTableBenchmarks() {
   const std::vector<KeyKind> Both = {KeyKind::Tags, KeyKind::Heap};
   const std::vector<KeyKind> Tags = {KeyKind::Tags};
 
-  AddTable<LibrarySet>("set", "ZorHashTable", Both);
-  RegisterPlainLibraryBenchmarks();
-  AddTable<MixedSet>("set", "ZorMixedIndexTable", Both);
-  AddTable<LimitAdapter<false>>("set", "limit", Both);
-  AddTable<LimitAdapter<false, true>>("set", "limit-mixed", Both);
-  AddTable<StdUnorderedSetAdapter>("set", "std::unordered_set", Both);
-  AddTable<StdMapListAdapter<false>>("set", "std::unordered_map+list", Both);
+  AddTable<LibrarySet>("set", Role("library", "ZorHashTable"), Both);
+  AddTable<MixedSet>("set", Role("mixed", "ZorMixedIndexTable"), Both);
+  AddTable<LimitAdapter<false>>("set", Role("limit", "limit"), Both);
+  AddTable<LimitAdapter<false, true>>("set", Role("limit-mixed", "limit-mixed"), Both);
+  AddTable<StdUnorderedSetAdapter>("set", Role("unordered", "std::unordered_set"), Both);
+  AddTable<StdMapListAdapter<false>>("set", Role("map-list", "std::unordered_map+list"), Both);
 #if defined(ZOR_BENCH_HAVE_TSL)
   AddTable<TslSetAdapter>("set", "tsl::ordered_set", Both);
 #endif

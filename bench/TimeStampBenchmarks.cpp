@@ -76,8 +76,9 @@ template <std::string (*Way)()> void AddWay(const std::string& Name) {
 } // namespace
 
 void RegisterTimeStampBenchmarks() {
-  AddWay<ZorDebugUtilities::GetTimeStampString>("ZorDebugUtilities::GetTimeStampString");
-  AddWay<WithSnprintf>("clock_gettime+localtime_r+snprintf");
+  AddWay<ZorDebugUtilities::GetTimeStampString>(
+      Role("timestamp", "ZorDebugUtilities::GetTimeStampString"));
+  AddWay<WithSnprintf>(Role("timestamp-peer", "clock_gettime+localtime_r+snprintf"));
   AddWay<WithStrftime>("clock_gettime+localtime_r+strftime");
 }
 

@@ -5,10 +5,10 @@
 //   --full   tables up to N = 1,000,000
 //   --smoke  tiny sizes and one iteration each: the result checks only
 // zor_bench --count=<container>:<tags|heap>:<N>
-//   runs the insert, hit and miss phases of one table between callgrind
-//   client requests (see callgrind.sh); containers: loop (none: the loop
-//   alone), library, mixed, tag-table, limit, plain, unordered_set,
-//   unordered_map+list
+//   runs the insert, hit, miss and walk phases of one table between callgrind
+//   client requests (see callgrind.sh)
+// zor_bench --list-counters
+//   the containers --count knows, one a line
 //
 // Before anything else the heap is grown and touched once, and between
 // containers malloc's free chunks are merged back (BenchSupport.h): each
@@ -34,6 +34,11 @@ namespace ZorBench {
 namespace {
 Config TheConfig;
 
+std::map<std::string, std::string>& Roles() {
+  static std::map<std::string, std::string> Registry;
+  return Registry;
+}
+
 std::map<std::string, CountFunction>& Counters() {
   static std::map<std::string, CountFunction> Registry;
   return Registry;
@@ -41,6 +46,11 @@ std::map<std::string, CountFunction>& Counters() {
 } // namespace
 
 const Config& GetConfig() { return TheConfig; }
+
+std::string Role(const std::string& Role, const std::string& Container) {
+  Roles()[Role] = Container;
+  return Container;
+}
 
 void AddInstructionCounter(const std::string& Container, CountFunction Count) {
   Counters()[Container] = std::move(Count);
@@ -72,6 +82,7 @@ int CountInstructions(const std::string& Request) {
 int main(int argc, char** argv) {
   using namespace ZorBench;
   std::string CountRequest;
+  bool ListCounters = false;
   std::string Mode = "quick";
   std::vector<char*> Rest = {argv[0]};
   for (int I = 1; I < argc; ++I) {
@@ -80,6 +91,8 @@ int main(int argc, char** argv) {
       Mode = argv[I] + 2;
     else if (!std::strncmp(argv[I], "--count=", 8))
       CountRequest = argv[I] + 8;
+    else if (!std::strcmp(argv[I], "--list-counters"))
+      ListCounters = true;
     else
       Rest.push_back(argv[I]);
   }
@@ -101,6 +114,12 @@ int main(int argc, char** argv) {
 
   // The heap keys' objects come first, one after the other, as a client's
   // elements would; a heap already cut up by earlier work would scatter them.
+  if (ListCounters) {
+    RegisterTableBenchmarks();
+    for (const auto& Entry : Counters())
+      std::printf("%s\n", Entry.first.c_str());
+    return 0;
+  }
   if (CountRequest.empty())
     PrepareHeap(TheConfig.Smoke ? (16u << 20) : Mode == "full" ? (1024u << 20) : (256u << 20));
   if (CountRequest.empty())
@@ -122,6 +141,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("zor_mode", Mode);
   benchmark::AddCustomContext("zor_peers", ZOR_BENCH_PEERS);
   benchmark::AddCustomContext("zor_missing_peers", ZOR_BENCH_MISSING_PEERS);
+  for (const auto& Entry : Roles())
+    benchmark::AddCustomContext("zor_role_" + Entry.first, Entry.second);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

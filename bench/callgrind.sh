@@ -2,18 +2,19 @@
 # Instructions per operation, counted by callgrind: a figure that does not
 # move with the machine's load, beside the report's times. For each table it
 # runs zor_bench --count, which switches collection on only around the N
-# inserts, the N contains-hits and the N contains-misses, and divides each
-# phase's instruction count by N. The benchmark's own loop (load the key,
+# inserts, the N contains-hits, the N contains-misses and the walk over the
+# N elements, and divides each phase's instruction count by N. The benchmark's own loop (load the key,
 # call, count the result) is included for every container alike.
 #
 #   bash bench/callgrind.sh                 # tags keys, N = 100,000
 #   bash bench/callgrind.sh heap 100000     # other keys or N
 #
 # Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
-# it is configured and built with the release preset when missing.
+# zor_bench is built there when missing (build/release is configured first
+# with the release preset).
 # Prints a markdown table on stdout.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 keys="${1:-tags}"
 n="${2:-100000}"
@@ -21,9 +22,15 @@ build="${ZOR_BENCH_BUILD:-build/release}"
 bench="$build/bench/zor_bench"
 
 if [[ ! -x "$bench" ]]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(nproc)" --target zor_bench >/dev/null
+  if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
+    quiet cmake --preset release
+  elif [[ ! -f "$build/CMakeCache.txt" ]]; then
+    echo "callgrind.sh: $build is not a configured build tree" >&2
+    exit 1
+  fi
+  quiet cmake --build "$build" -j "$ZOR_JOBS" --target zor_bench
 fi
+[[ -x "$bench" ]] || { echo "callgrind.sh: no benchmark program at $bench" >&2; exit 1; }
 if ! command -v valgrind >/dev/null; then
   echo "callgrind.sh: valgrind is not installed (Debian: valgrind); no instruction counts" >&2
   exit 0
@@ -55,7 +62,7 @@ echo "#### Instructions per operation (callgrind), $keys keys, N = $(echo "$n" |
 echo
 echo "| table | insert | contains hit | contains miss | walk (per element) |"
 echo "|---|---|---|---|---|"
-containers=(loop limit library plain unordered_set unordered_map+list mixed tag-table)
+mapfile -t containers < <("$bench" --list-counters)
 # The runs are independent and deterministic: side by side, then in order.
 for container in "${containers[@]}"; do
   count "$container" >"$work/$container.row" &
@@ -67,5 +74,4 @@ done
 echo
 echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
 echo "limit: the design with nothing around it (inline, no virtual call); library: ZorHashTable;"
-echo "plain: the same sources as a plain -fPIC shared library; mixed: ZorMixedIndexTable;"
-echo "tag-table: ZorVertexTagVertexHashTable."
+echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable."

@@ -36,10 +36,7 @@ KEY_KINDS = {
 GLOSSARY = {
     "ZorHashTable": "this library's element set, as clients call it (exported, out-of-line calls)",
     "ZorVertexTagVertexHashTable": "this library's tag table (maps)",
-    "ZorMixedIndexTable": "a ZorHashTable derived in examples/ whose EvalIndex mixes the address bits",
-    "plain-fPIC": "this library's own sources rebuilt as a plain -fPIC library, without its link and "
-                  "code-generation flags (LTO, -Bsymbolic-functions, no semantic interposition): "
-                  "what those flags are worth",
+    "ZorMixedIndexTable": "the installed heap-key set (ZorMixedIndexTable.h), whose EvalIndex mixes the address bits",
     "limit": "the same table design written inline in the benchmark (no exported call, no virtual "
              "EvalIndex): the fastest this design can be; not a usable container",
     "limit-mixed": "limit with ZorMixedIndexTable's bucket index",
@@ -261,8 +258,11 @@ TARGETS_SOURCE = (
     "\"limit\" rows bound what this design can reach at all.")
 
 
-def targets_report(results):
+def targets_report(results, context):
     rows = []
+    # The containers each target compares, as zor_bench names them.
+    role = {key[len("zor_role_"):]: value for key, value in context.items()
+            if key.startswith("zor_role_")}
 
     def add(what, value, limit, sense="<="):
         if value is None:
@@ -272,48 +272,49 @@ def targets_report(results):
         rows.append((what, f"{value:.2f}", f"{sense} {limit}", "met" if ok else "NOT met"))
 
     sizes = sorted({int(k[5]) for k in results if k[0] == "tables" and k[1] == "tags"})
-    lib = "ZorHashTable"
+    lib, limit, unordered, map_list = (role.get(k, k) for k in ("library", "limit", "unordered", "map-list"))
     for n in sizes:
         for op in TABLE_OPS:
-            r = ratio(results, ("tables", "tags", "set", lib, op, str(n)), ("tables", "tags", "set", "limit", op, str(n)))
-            add(f"tags, N={n:,}: {OP_TITLES[op]}, {lib} / limit", r, 1.3)
-        add(f"tags, N={n:,}: insert, {lib} / std::unordered_set",
+            r = ratio(results, ("tables", "tags", "set", lib, op, str(n)), ("tables", "tags", "set", limit, op, str(n)))
+            add(f"tags, N={n:,}: {OP_TITLES[op]}, {lib} / {limit}", r, 1.3)
+        add(f"tags, N={n:,}: insert, {lib} / {unordered}",
             ratio(results, ("tables", "tags", "set", lib, "insert", str(n)),
-                  ("tables", "tags", "set", "std::unordered_set", "insert", str(n))), 1.0)
+                  ("tables", "tags", "set", unordered, "insert", str(n))), 1.0)
         for op in ("insert", "remove"):
-            add(f"tags, N={n:,}: {op}, {lib} / std::unordered_map+list",
+            add(f"tags, N={n:,}: {op}, {lib} / {map_list}",
                 ratio(results, ("tables", "tags", "set", lib, op, str(n)),
-                      ("tables", "tags", "set", "std::unordered_map+list", op, str(n))), 1.0, "<")
+                      ("tables", "tags", "set", map_list, op, str(n))), 1.0, "<")
     heap_sizes = sorted({int(k[5]) for k in results if k[0] == "tables" and k[1] == "heap"})
-    mixed = "ZorMixedIndexTable"
+    mixed, limit_mixed = role.get("mixed", "mixed"), role.get("limit-mixed", "limit-mixed")
     for n in heap_sizes:
         entry = results.get(("tables", "heap", "set", mixed, "insert", str(n)), {})
         add(f"heap, N={n:,}: {mixed} bytes per element", entry.get("bytes_per_elem"), 70)
         for op in ("hit", "miss"):
-            add(f"heap, N={n:,}: contains {op}, {mixed} / std::unordered_set",
+            add(f"heap, N={n:,}: contains {op}, {mixed} / {unordered}",
                 ratio(results, ("tables", "heap", "set", mixed, op, str(n)),
-                      ("tables", "heap", "set", "std::unordered_set", op, str(n))), 1.5)
+                      ("tables", "heap", "set", unordered, op, str(n))), 1.5)
         for op in ("hit", "miss"):
-            bound = ratio(results, ("tables", "heap", "set", "limit-mixed", op, str(n)),
-                          ("tables", "heap", "set", "std::unordered_set", op, str(n)))
+            bound = ratio(results, ("tables", "heap", "set", limit_mixed, op, str(n)),
+                          ("tables", "heap", "set", unordered, op, str(n)))
             if bound is not None:
-                rows.append((f"heap, N={n:,}: contains {op}, limit-mixed / std::unordered_set "
+                rows.append((f"heap, N={n:,}: contains {op}, {limit_mixed} / {unordered} "
                              "(the same index, inline: the bound of the design)", f"{bound:.2f}", "—", "bound"))
-        add(f"heap, N={n:,}: insert, {mixed} / std::unordered_map+list",
+        add(f"heap, N={n:,}: insert, {mixed} / {map_list}",
             ratio(results, ("tables", "heap", "set", mixed, "insert", str(n)),
-                  ("tables", "heap", "set", "std::unordered_map+list", "insert", str(n))), 1.0, "<")
+                  ("tables", "heap", "set", map_list, "insert", str(n))), 1.0, "<")
+    bits, bits_peer = role.get("bitset", "bitset"), role.get("bitset-peer", "bitset-peer")
+    stamp, stamp_peer = role.get("timestamp", "timestamp"), role.get("timestamp-peer", "timestamp-peer")
     bit_sizes = sorted({int(k[3]) for k in results if k[0] == "bitset" and k[2] != "small"})
     for m in bit_sizes:
         for op in ("test-seq", "test-rand", "set-seq", "set-rand"):
-            add(f"bit set, {m:,} bits: {op}, ZorBitSet / boost::dynamic_bitset",
-                ratio(results, ("bitset", "ZorBitSet", op, str(m)), ("bitset", "boost::dynamic_bitset", op, str(m))), 1.2)
-    add("bit set: small cycle, ZorBitSet / boost::dynamic_bitset",
-        ratio(results, ("bitset", "ZorBitSet", "small", "64"), ("bitset", "boost::dynamic_bitset", "small", "64")), 1.2)
-    small = results.get(("bitset", "ZorBitSet", "small", "64"))
+            add(f"bit set, {m:,} bits: {op}, {bits} / {bits_peer}",
+                ratio(results, ("bitset", bits, op, str(m)), ("bitset", bits_peer, op, str(m))), 1.2)
+    add(f"bit set: small cycle, {bits} / {bits_peer}",
+        ratio(results, ("bitset", bits, "small", "64"), ("bitset", bits_peer, "small", "64")), 1.2)
+    small = results.get(("bitset", bits, "small", "64"))
     add("bit set: small cycle, operator new calls", small.get("allocs") if small else None, 0)
-    add("time stamp: ZorDebugUtilities::GetTimeStampString / snprintf way",
-        ratio(results, ("timestamp", "ZorDebugUtilities::GetTimeStampString", "call"),
-              ("timestamp", "clock_gettime+localtime_r+snprintf", "call")), 1.0)
+    add(f"time stamp: {stamp} / {stamp_peer}",
+        ratio(results, ("timestamp", stamp, "call"), ("timestamp", stamp_peer, "call")), 1.0)
 
     lines = ["### Targets (this project's own goals)", "",
              TARGETS_SOURCE, "",
@@ -329,7 +330,7 @@ PLOT_COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b"
                 "#7f7f7f", "#bcbd22", "#17becf", "#000000", "#aec7e8"]
 FILLED_POINTS = [7, 5, 9, 11, 13, 15]
 OPEN_POINTS = [6, 4, 8, 10, 12, 14, 1, 2, 3]
-OWN_ROWS = ("Zor", "plain-fPIC", "limit")
+OWN_ROWS = ("Zor", "limit")
 
 
 def plot_styles(containers):
@@ -449,7 +450,7 @@ def main():
         with open(sys.argv[3]) as f:
             lines += f.read().rstrip("\n").split("\n")
         lines.append("")
-    lines += targets_report(results)
+    lines += targets_report(results, context)
     gp = write_plot(results, outdir)
     print("\n".join(lines))
     if gp:

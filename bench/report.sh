@@ -11,7 +11,7 @@
 # (report.md, results.json, tables.png). ZOR_BENCH_BUILD names another
 # build tree that already has bench/zor_bench.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 mode=--quick
 for arg in "$@"; do
@@ -26,8 +26,8 @@ bash scripts/ensure-packages.sh bench
 build="${ZOR_BENCH_BUILD:-build/release}"
 if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "${ZOR_JOBS:-$(nproc)}" --target zor_bench >/dev/null
+  quiet cmake --preset release
+  quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_bench
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -101,7 +101,7 @@ else
   echo "report.sh: valgrind is missing: no instruction counts" >&2
 fi
 
-python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" >"$out/report.md" 2>/dev/null
+python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" >"$out/report.md"
 cat "$out/report.md"
 if command -v gnuplot >/dev/null; then
   gnuplot "$out/plot.gp" && echo "plot: $out/tables.png"

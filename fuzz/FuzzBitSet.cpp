@@ -14,6 +14,7 @@
 #include "FuzzSupport.h"
 
 #include "ZorBitSet.h"
+#include "ZorTestBitSet.h"
 
 #include <algorithm>
 #include <array>
@@ -39,23 +40,7 @@ enum Operation : std::uint8_t {
   NbOperations
 };
 
-/// A bit set with its storage readable and its Resize callable.
-class ObservedBitSet : public ZorBitSet {
-public:
-  ObservedBitSet() = default;
-  explicit ObservedBitSet(unsigned int NbBits) : ZorBitSet(NbBits) {}
-  ObservedBitSet(const ObservedBitSet& Other) : ZorBitSet(Other) {}
-  ObservedBitSet& operator=(const ObservedBitSet&) = delete;
-
-  int StorageBytes() const { return NbBytes; }
-  const unsigned char* Storage() const { return Bytes; }
-  bool IsInline() const { return UsesInline != 0; }
-  bool PointsInline() const { return Bytes == InlineBytes; }
-  unsigned char UsesInlineFlag() const { return UsesInline; }
-  unsigned char CallResize(unsigned int NbBytesWanted, unsigned char Keep) {
-    return Resize(NbBytesWanted, Keep);
-  }
-};
+using ZorTest::BitSetProbe;
 
 unsigned int RoundUpToPowerOfTwo(unsigned int Count) {
   unsigned int Power = 1;
@@ -141,23 +126,23 @@ unsigned int DecodeResizeBytes(Input& In) {
 }
 
 struct Slot {
-  std::unique_ptr<ObservedBitSet> Set;
+  std::unique_ptr<BitSetProbe> Set;
   BitSetModel Model;
 };
 
 void CheckStorage(const Slot& S) {
-  const ObservedBitSet& Set = *S.Set;
-  const auto NbBytes = static_cast<std::size_t>(Set.StorageBytes());
+  const BitSetProbe& Set = *S.Set;
+  const auto NbBytes = static_cast<std::size_t>(Set.GetNbBytes());
   ZOR_FUZZ_CHECK(NbBytes == S.Model.Bytes.size());
-  ZOR_FUZZ_CHECK(Set.UsesInlineFlag() <= 1);
-  ZOR_FUZZ_CHECK(Set.IsInline() == S.Model.Inline);
-  ZOR_FUZZ_CHECK(Set.PointsInline() == Set.IsInline());
-  ZOR_FUZZ_CHECK(std::memcmp(Set.Storage(), S.Model.Bytes.data(), NbBytes) == 0);
+  ZOR_FUZZ_CHECK(Set.GetUsesInline() <= 1);
+  ZOR_FUZZ_CHECK((Set.GetUsesInline() != 0) == S.Model.Inline);
+  ZOR_FUZZ_CHECK(Set.PointsAtInlineBytes() == (Set.GetUsesInline() != 0));
+  ZOR_FUZZ_CHECK(std::memcmp(Set.GetBytes(), S.Model.Bytes.data(), NbBytes) == 0);
 }
 
 void CheckWhole(const Slot& S) {
   CheckStorage(S);
-  const ObservedBitSet& Set = *S.Set;
+  const BitSetProbe& Set = *S.Set;
   const auto NbBits = static_cast<unsigned int>(S.Model.Bytes.size() * 8);
   // Every bit of a small set; the edges and a stride of a large one.
   const unsigned int Stride = NbBits <= 1024 ? 1 : 7;
@@ -173,7 +158,7 @@ void CheckWhole(const Slot& S) {
 void CheckDisjoint(const std::array<Slot, 3>& Slots) {
   for (std::size_t A = 0; A < Slots.size(); ++A)
     for (std::size_t B = A + 1; B < Slots.size(); ++B)
-      ZOR_FUZZ_CHECK(Slots[A].Set->Storage() != Slots[B].Set->Storage());
+      ZOR_FUZZ_CHECK(Slots[A].Set->GetBytes() != Slots[B].Set->GetBytes());
 }
 
 } // namespace
@@ -181,7 +166,7 @@ void CheckDisjoint(const std::array<Slot, 3>& Slots) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   std::array<Slot, 3> Slots;
   for (Slot& S : Slots)
-    S.Set.reset(new ObservedBitSet());
+    S.Set.reset(new BitSetProbe());
 
   Input In(Data, Size);
   while (!In.Empty()) {
@@ -190,18 +175,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Slot& Target = Slots[(Code / NbOperations) % Slots.size()];
     switch (Op) {
     case OpConstructDefault:
-      Target.Set.reset(new ObservedBitSet());
+      Target.Set.reset(new BitSetProbe());
       Target.Model = BitSetModel();
       break;
     case OpConstructSized: {
       const unsigned int NbBits = DecodeBit(In);
-      Target.Set.reset(new ObservedBitSet(NbBits));
+      Target.Set.reset(new BitSetProbe(NbBits));
       Target.Model = BitSetModel::Sized(NbBits);
       break;
     }
     case OpCopyConstruct: {
       const Slot& Source = Slots[In.Byte() % Slots.size()];
-      auto Copy = std::make_unique<ObservedBitSet>(*Source.Set);
+      auto Copy = std::make_unique<BitSetProbe>(*Source.Set);
       BitSetModel Model = Source.Model;
       Target.Set = std::move(Copy);
       Target.Model = std::move(Model);
@@ -213,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       Target.Set->Set(Bit, Value);
       Target.Model.Set(Bit, Value != 0);
       ZOR_FUZZ_CHECK(Target.Set->Test(Bit) == (Value ? 1 : 0));
-      ZOR_FUZZ_CHECK(Target.Set->StorageBytes() == static_cast<int>(Target.Model.Bytes.size()));
+      ZOR_FUZZ_CHECK(Target.Set->GetNbBytes() == static_cast<int>(Target.Model.Bytes.size()));
       const unsigned int FirstOfByte = Bit & ~7u;
       for (unsigned int Near = FirstOfByte; Near < FirstOfByte + 8; ++Near)
         ZOR_FUZZ_CHECK(Target.Set->Test(Near) == Target.Model.Test(Near));
@@ -221,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     case OpTest: {
       const unsigned int Bit = DecodeTestBit(In);
-      const int Before = Target.Set->StorageBytes();
+      const int Before = Target.Set->GetNbBytes();
       ZOR_FUZZ_CHECK(Target.Set->Test(Bit) == Target.Model.Test(Bit));
-      ZOR_FUZZ_CHECK(Target.Set->StorageBytes() == Before);
+      ZOR_FUZZ_CHECK(Target.Set->GetNbBytes() == Before);
       break;
     }
     case OpSetAllBits: {
@@ -235,12 +220,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     case OpAssign: {
       Slot& Source = Slots[In.Byte() % Slots.size()];
-      const int TargetBytes = Target.Set->StorageBytes();
+      const int TargetBytes = Target.Set->GetNbBytes();
       static_cast<ZorBitSet&>(*Target.Set) = *Source.Set;
       if (&Source != &Target) {
         // Storage of the same size is reused, inline bytes included; any other
         // size means a heap block of the source's size.
-        if (TargetBytes != Source.Set->StorageBytes())
+        if (TargetBytes != Source.Set->GetNbBytes())
           Target.Model.Inline = false;
         Target.Model.Bytes = Source.Model.Bytes;
       }
@@ -251,13 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     case OpResize: {
       const unsigned int NbBytesWanted = DecodeResizeBytes(In);
       const bool Keep = In.Byte() & 1;
-      const unsigned char* Before = Target.Set->Storage();
+      const unsigned char* Before = Target.Set->GetBytes();
       const std::size_t OldSize = Target.Model.Bytes.size();
       const bool Ok = Target.Model.Resize(NbBytesWanted);
       ZOR_FUZZ_CHECK(Target.Set->CallResize(NbBytesWanted, Keep ? 1 : 0) == (Ok ? 1 : 0));
       const bool Replaced = Ok && RoundUpToPowerOfTwo(NbBytesWanted) >= OldSize;
       // A block as large as the old one is still a fresh block.
-      ZOR_FUZZ_CHECK((Target.Set->Storage() != Before) == Replaced);
+      ZOR_FUZZ_CHECK((Target.Set->GetBytes() != Before) == Replaced);
       if (Replaced && !Keep) {
         // The new block is left for the caller to fill, as the sized
         // constructor does.

@@ -79,7 +79,7 @@ template <class Table> void Run(Input& In, const TableLayout& Layout) {
       const bool Inside = Position >= 1 && Position <= Model.NbElems();
       void* Element = Stale();
       ZOR_FUZZ_CHECK(T->GetElem(Position, Element) == (Inside ? 1 : 0));
-      ZOR_FUZZ_CHECK(Element == (Inside ? Ptr(Model.Elements()[Position - 1]) : nullptr));
+      ZOR_FUZZ_CHECK(Element == (Inside ? Ptr(Model.At(Position).Element) : nullptr));
       break;
     }
     case OpGetIndex: {
@@ -99,7 +99,7 @@ template <class Table> void Run(Input& In, const TableLayout& Layout) {
         void* Assoc = Stale();
         ZOR_FUZZ_CHECK(T->GetAssoc(Position, Assoc) == (Inside ? 1 : 0));
         ZOR_FUZZ_CHECK(Assoc ==
-                       (Inside ? Ptr(Model.AssocOf(Model.Elements()[Position - 1])) : nullptr));
+                       (Inside ? Ptr(Model.AssocOf(Model.At(Position).Element)) : nullptr));
       }
       break;
     case OpGetAssocOf:
@@ -115,7 +115,7 @@ template <class Table> void Run(Input& In, const TableLayout& Layout) {
       if constexpr (HasAssoc<Table>) {
         const int Position = In.Position(Model.NbElems());
         const bool Inside = Position >= 1 && Position <= Model.NbElems();
-        const std::uintptr_t Want = Inside ? Model.Elements()[Position - 1] : 0;
+        const std::uintptr_t Want = Inside ? Model.At(Position).Element : 0;
         void* Element = Stale();
         void* Assoc = Stale();
         ZOR_FUZZ_CHECK(T->GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0));

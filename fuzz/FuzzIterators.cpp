@@ -216,7 +216,7 @@ private:
       Slot.State = Cursor::AtEnd;
     } else {
       Slot.State = Cursor::OnElement;
-      Slot.Element = Model.Elements().front();
+      Slot.Element = Model.At(1).Element;
     }
   }
 
@@ -227,7 +227,7 @@ private:
     if (Position == Model.NbElems()) {
       Slot.State = Cursor::AtEnd;
     } else {
-      Slot.Element = Model.Elements()[Position];
+      Slot.Element = Model.At(Position + 1).Element;
     }
   }
 

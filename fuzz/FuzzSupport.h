@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ZorTestTables.h"
+
 namespace ZorFuzz {
 
 [[noreturn]] inline void Fail(const char* Condition, const char* File, int Line) {
@@ -31,6 +33,16 @@ namespace ZorFuzz {
 /// Aborts unless Condition holds. Evaluated in every build, never compiled out.
 #define ZOR_FUZZ_CHECK(Condition)                                                                  \
   ((Condition) ? static_cast<void>(0) : ::ZorFuzz::Fail(#Condition, __FILE__, __LINE__))
+
+/// Aborts on the Mismatch a ZorTest check returns.
+#define ZOR_FUZZ_AGREES(Check)                                                                     \
+  do {                                                                                             \
+    const ::ZorTest::Mismatch Found = (Check);                                                     \
+    if (Found) {                                                                                   \
+      std::fprintf(stderr, "position %d:\n", Found.Position);                                      \
+      ::ZorFuzz::Fail(Found.What, __FILE__, __LINE__);                                             \
+    }                                                                                              \
+  } while (0)
 
 /// Sequential reader over the fuzzer's bytes.
 class Input {
@@ -74,14 +86,9 @@ private:
   std::size_t Offset;
 };
 
-/// Elements and associated pointers are never dereferenced: integers serve.
-inline const void* Ptr(std::uintptr_t Value) { return reinterpret_cast<const void*>(Value); }
-inline std::uintptr_t Value(const void* Pointer) {
-  return reinterpret_cast<std::uintptr_t>(Pointer);
-}
-
-/// What an out-parameter holds before a call, to see that a miss clears it.
-inline void* Stale() { return reinterpret_cast<void*>(std::uintptr_t{0x5EEDBAD1}); }
+using ZorTest::Ptr;
+using ZorTest::Stale;
+using ZorTest::Value;
 
 } // namespace ZorFuzz
 

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace {
 using namespace ZorFuzz;
@@ -39,7 +40,7 @@ enum Operation : std::uint8_t {
 };
 
 /// A vertex table whose element forms lie; the tag forms must ignore them.
-class LyingVertexTable : public ObservedTable<ZorVertexTagVertexHashTable> {
+class LyingVertexTable : public Exposed<ZorVertexTagVertexHashTable> {
 public:
   using ZorVertexTagVertexHashTable::Contains;
   using ZorVertexTagVertexHashTable::Remove;
@@ -75,31 +76,26 @@ std::uintptr_t DecodeModelPointer(std::uint8_t Code) {
   return Code < 128 ? Code * std::uintptr_t{0x40} : UINTPTR_MAX - Code * std::uintptr_t{0x40};
 }
 
-/// The tag forms, which differ between the two families only in the name of
-/// the lookup and the pointer type.
-inline void InsertTag(ZorVertexTagVertexHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
-  T.Insert(Tag, static_cast<const ZorVertex*>(Ptr(P)));
+/// The tag forms through the family's adapter (ZorTestTables.h).
+template <class Table>
+using TagAdapter = std::conditional_t<std::is_base_of<ZorVertexTagVertexHashTable, Table>::value,
+                                      ZorTest::VertexTagTable, ZorTest::FaceTagTable>;
+template <class Table> void InsertTag(Table& T, std::uint32_t Tag, std::uintptr_t P) {
+  TagAdapter<Table>::Insert(T, Ptr(Tag), Ptr(P));
 }
-inline void InsertTag(ZorFaceTagFaceHashTable& T, std::uint32_t Tag, std::uintptr_t P) {
-  T.Insert(Tag, static_cast<const ZorFace*>(Ptr(P)));
-}
-inline const void* Lookup(const ZorVertexTagVertexHashTable& T, std::uint32_t Tag) {
-  return T.GetVertexFromTag(Tag);
-}
-inline const void* Lookup(const ZorFaceTagFaceHashTable& T, std::uint32_t Tag) {
-  return T.GetFaceFromTag(Tag);
+template <class Table> const void* Lookup(const Table& T, std::uint32_t Tag) {
+  return TagAdapter<Table>::Lookup(T, Tag);
 }
 
 template <class Table> struct TagTableState {
-  ObservedTable<Table>* T;
+  Exposed<Table>* T;
   TableModel Model;
 };
 
-template <class Table> void CheckTags(const ObservedTable<Table>& T, const TableModel& Model) {
+template <class Table> void CheckTags(const Exposed<Table>& T, const TableModel& Model) {
   CheckShape(T, Model);
-  const auto& Order = Model.Elements();
   for (int Position = 1; Position <= Model.NbElems(); ++Position) {
-    const std::uintptr_t Element = Order[Position - 1];
+    const std::uintptr_t Element = Model.At(Position).Element;
     const auto Tag = static_cast<std::uint32_t>(Element);
     void* Got = Stale();
     ZOR_FUZZ_CHECK(T.ZorHashTableWithAssoc::GetElem(Position, Got) == 1);
@@ -111,7 +107,8 @@ template <class Table> void CheckTags(const ObservedTable<Table>& T, const Table
     ZOR_FUZZ_CHECK(Lookup(T, Tag) == Ptr(Model.AssocOf(Element)));
   }
   auto* It = T.GetIterator();
-  for (const std::uintptr_t Element : Order) {
+  for (const TableModel::Entry& Entry : Model.Entries()) {
+    const std::uintptr_t Element = Entry.Element;
     ZOR_FUZZ_CHECK(It->End() == 0);
     void* GotElement = Stale();
     void* GotAssoc = Stale();
@@ -124,7 +121,7 @@ template <class Table> void CheckTags(const ObservedTable<Table>& T, const Table
 }
 
 template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table>& S) {
-  ObservedTable<Table>& T = *S.T;
+  Exposed<Table>& T = *S.T;
   TableModel& Model = S.Model;
   switch (Op) {
   case OpInsert: {
@@ -171,7 +168,7 @@ template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table
   case OpGetElemAndAssoc: {
     const int Position = In.Position(Model.NbElems());
     const bool Inside = Position >= 1 && Position <= Model.NbElems();
-    const std::uintptr_t Want = Inside ? Model.Elements()[Position - 1] : 0;
+    const std::uintptr_t Want = Inside ? Model.At(Position).Element : 0;
     void* Element = Stale();
     void* Assoc = Stale();
     if (Op == OpGetElem) {
@@ -207,8 +204,8 @@ template <class Table> void Step(std::uint8_t Op, Input& In, TagTableState<Table
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const TableLayout Layout{true, 31, IndexRule::Core};
-  ObservedTable<ZorVertexTagVertexHashTable> Vertices;
-  ObservedTable<ZorFaceTagFaceHashTable> Faces;
+  Exposed<ZorVertexTagVertexHashTable> Vertices;
+  Exposed<ZorFaceTagFaceHashTable> Faces;
   LyingVertexTable Lying;
   TagTableState<ZorVertexTagVertexHashTable> VertexState{&Vertices, MakeModel(Layout)};
   TagTableState<ZorFaceTagFaceHashTable> FaceState{&Faces, MakeModel(Layout)};

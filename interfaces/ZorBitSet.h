@@ -30,7 +30,7 @@
 #include "ZorUtilities.h"
 
 /// A growable set of bits whose first 64 bits live inside the object. The
-/// contract and the representation are in ZorBitSet.h.
+/// contract and the representation are in this file's comment.
 class ZOR_UTILITIES_EXPORT ZorBitSet {
 public:
   /// An inline set of 64 bits, all clear.

@@ -19,7 +19,8 @@
 class ZorHashTableIterator;
 
 /// An insertion-ordered set of opaque pointers, each with a 1-based position.
-/// The contract is in ZorHashTable.h and ZorHashTableBase.h.
+/// The contract is ZorHashTableBase's; this file's comment adds what Insert
+/// allocates.
 class ZOR_UTILITIES_EXPORT ZorHashTable : public ZorHashTableBase {
 public:
   /// An empty table of 31 buckets.

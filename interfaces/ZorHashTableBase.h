@@ -35,8 +35,8 @@
 /// ever see pointers to it in the protected interface.
 class ZorHashTableAtomBase;
 
-/// Abstract base of the pointer hash tables. The contract of every table is in
-/// ZorHashTableBase.h.
+/// Abstract base of the pointer hash tables. The contract of every table is
+/// this file's comment, above.
 ///
 /// Representation:
 ///  * Without buckets (Buckets null) the table is empty: NbElems 0, FirstAtom

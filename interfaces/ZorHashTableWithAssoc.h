@@ -22,7 +22,8 @@
 class ZorHashTableWithAssocIterator;
 
 /// An insertion-ordered table of opaque pointers, each carrying an associated
-/// pointer. The contract is in ZorHashTableWithAssoc.h.
+/// pointer. The contract is ZorHashTableBase's, with the additions in this
+/// file's comment.
 class ZOR_UTILITIES_EXPORT ZorHashTableWithAssoc : public ZorHashTableBase {
 public:
   /// An empty table of 31 buckets.

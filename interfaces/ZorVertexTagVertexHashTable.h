@@ -31,7 +31,7 @@
 #endif
 
 /// Maps unsigned 32-bit tags to pointers to ZorVertex, in insertion order.
-/// The contract is in ZorVertexTagVertexHashTable.h.
+/// The contract is this file's comment, on top of ZorHashTableWithAssoc's.
 ///
 /// \warning Tag 0 is the null element: Insert(0, P) stores it and GetVertexFromTag(0)
 /// finds it, but Remove(0) leaves it in place (only RemoveAll and the

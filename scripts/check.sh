@@ -8,24 +8,21 @@
 #
 # Steps, in order (each is scripts/ci/<step>.sh):
 #   dev         g++ build, warnings as errors, ctest (unit, interface, install,
-#               ABI, pretty-printer and benchmark smoke tests)
-#   asan-gcc    g++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest
-#   asan-clang  clang++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest
-#   tsan        clang++ ThreadSanitizer, the concurrent-read tests
-#   memcheck    valgrind memcheck over the unit tests of the dev build
+#               ABI, pretty-printer and benchmark smoke tests): workflow preset
+#   asan-gcc    g++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest: workflow
+#   asan-clang  clang++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest: workflow
+#   tsan        clang++ ThreadSanitizer, the multi-threaded tests: workflow
+#   memcheck    valgrind memcheck over the unit tests of the dev build (ctest -T memcheck)
 #   coverage    line and branch coverage of the library's sources (report only)
-#   fuzz        the differential fuzzers for a bounded time, corpus replay
+#   fuzz        corpus replay and the differential fuzzers for a bounded time (ctest)
 #   abi         exported symbols and ABI against the checked-in baseline
 #   docs        the API documentation, warnings as errors
 #   format      clang-format and clang-tidy over the tree
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
-
-export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
-export CTEST_PARALLEL_LEVEL="$ZOR_JOBS"
 
 bash scripts/ensure-packages.sh check
 

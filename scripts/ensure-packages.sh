@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a purpose needs, when they are missing.
+# Installs the Debian packages a purpose needs, when they are missing: those
+# listed in scripts/packages/<purpose>.txt, in one apt-get install.
 #   bash scripts/ensure-packages.sh check   # what scripts/check.sh needs
 #   bash scripts/ensure-packages.sh bench   # the benchmark peers and the plot
 # Needs root for apt-get; without it, says what is missing and goes on, so
 # that the steps that need a missing tool can report it themselves.
 set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit
 
-case "${1:-}" in
-  check) wanted=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-                 libbenchmark-dev valgrind gdb gcovr abigail-tools doxygen pkg-config
-                 clang-format clang-tidy python3 dpkg-dev lintian) ;;
-  bench) wanted=(libbenchmark-dev libtsl-ordered-map-dev llvm-14-dev libabsl-dev libboost-dev
-                 gnuplot-nox valgrind python3) ;;
-  *) echo "usage: $0 check|bench" >&2; exit 2 ;;
-esac
+list="scripts/packages/${1:-}.txt"
+if [[ -z "${1:-}" || ! -f "$list" ]]; then
+  echo "usage: $0 check|bench (the lists in scripts/packages/)" >&2
+  exit 2
+fi
+mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -28,9 +28,11 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "ensure-packages: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq >/dev/null || true
-for package in "${missing[@]}"; do
-  apt-get install -y -qq --no-install-recommends "$package" >/dev/null ||
-    echo "ensure-packages: could not install $package" >&2
-done
+log="$(mktemp)"
+if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+  >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "ensure-packages: could not install all of: ${missing[*]}" >&2
+fi
+rm -f "$log"
 exit 0

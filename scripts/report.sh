@@ -6,18 +6,18 @@
 #   bash scripts/report.sh          # quick report (N up to 100,000, about a minute)
 #   bash scripts/report.sh --full   # N up to 1,000,000
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 bash scripts/ensure-packages.sh bench
 
 prefix="$PWD/build/release/install"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "${ZOR_JOBS:-$(nproc)}"
-cmake --install build/release --prefix "$prefix" >/dev/null
+quiet cmake --preset release
+cmake --build --preset release -j "$ZOR_JOBS"
+quiet cmake --install build/release --prefix "$prefix"
 echo "installed to build/release/install"
 
-cmake -S examples -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+quiet cmake -S examples -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$prefix"
 cmake --build build/example
 echo "--- example client, linked against the installed package ---"
 build/example/zor_example

@@ -1,7 +1,7 @@
 //===- ZorBitSetAllocationFailureTest.cpp - Bit set under memory failure ---===//
 //
-// ZorBitSet and the time stamp text when the global allocation functions
-// fail, and the allocations they make when they do not: what each operation
+// ZorBitSet when the global allocation functions fail, and the allocations
+// it makes when they do not: what each operation
 // takes and releases, that nothing leaks, and that a failed growth or
 // assignment leaves the set whole. The allocation-failure injector replaces
 // operator new for this executable and counts every allocation.
@@ -9,7 +9,7 @@
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
 #include "ZorBitSet.h"
-#include "ZorDebugUtilities.h"
+#include "ZorTestBitSet.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,7 @@ namespace {
 
 namespace Injector = AllocationFailureInjector;
 
-// Exposes the protected state and Resize of a bit set.
-class BitSetProbe : public ZorBitSet {
-public:
-  using ZorBitSet::ZorBitSet;
-
-  int GetNbBytes() const { return NbBytes; }
-  unsigned char GetUsesInline() const { return UsesInline; }
-  const unsigned char* GetBytes() const { return Bytes; }
-  unsigned char CallResize(unsigned int NbBytesWanted, unsigned char Keep) {
-    return Resize(NbBytesWanted, Keep);
-  }
-};
+using ZorTest::BitSetProbe;
 
 // What a set looked like: its storage and its bytes.
 struct Snapshot {
@@ -308,25 +297,6 @@ TEST(ZorBitSetAllocation, EveryAllocationPointOfASequence) {
   EXPECT_GE(Points, 6u);
   RecordProperty("AllocationPoints", static_cast<int>(Points));
   std::printf("ZorBitSet: %zu allocation points exercised\n", Points);
-}
-
-// The time stamp text is built in a standard string, whose allocation may
-// fail: the exception reaches the caller and nothing leaks.
-TEST(TimeStampAllocationFailure, PassesBadAllocAndLeaksNothing) {
-  const Injector::Scope Counting;
-  const std::size_t Points = Injector::ForEachAllocationFailure([](std::size_t N) {
-    try {
-      const std::string Text = ZorDebugUtilities::GetTimeStampString();
-      EXPECT_EQ(Text.size(), 19u);
-      EXPECT_EQ(N, 0u) << "allocation " << N << " was to fail";
-    } catch (const std::bad_alloc&) {
-      EXPECT_NE(N, 0u);
-      EXPECT_TRUE(Injector::Fired());
-    }
-  });
-  EXPECT_EQ(Counting.Leaked(), 0);
-  if (Points == 0)
-    GTEST_SKIP() << "the text fits the string's inline buffer: no allocation to fail";
 }
 
 } // namespace

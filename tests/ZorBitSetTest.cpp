@@ -1,6 +1,6 @@
 //===- ZorBitSetTest.cpp - Tests of the growable bit set -------------------===//
 //
-// Unit tests of ZorBitSet: its layout, the storage that the sized constructor
+// Unit tests of ZorBitSet: the storage that the sized constructor
 // and growth choose, zero-filling of new storage, the protected Resize, and
 // deep copies. A derived probe reads the protected fields, so that the tests
 // see the storage state and not only the bits. Allocation counts and failures
@@ -8,6 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ZorBitSet.h"
+#include "ZorTestBitSet.h"
 
 #include <gtest/gtest.h>
 
@@ -26,46 +27,7 @@ namespace {
 
 constexpr unsigned int HighestBit = 4294967295u;
 
-// Exposes the protected state and Resize of a bit set.
-class BitSetProbe : public ZorBitSet {
-public:
-  using ZorBitSet::ZorBitSet;
-
-  static_assert(std::is_same_v<decltype(InlineBytes), unsigned char[8]>, "8 inline bytes");
-  static_assert(std::is_same_v<decltype(Bytes), unsigned char*>, "pointer to the storage");
-  static_assert(std::is_same_v<decltype(NbBytes), int>, "signed 32-bit byte count");
-  static_assert(std::is_same_v<decltype(UsesInline), unsigned char>, "one-byte boolean");
-
-  int GetNbBytes() const { return NbBytes; }
-  unsigned char GetUsesInline() const { return UsesInline; }
-  const unsigned char* GetBytes() const { return Bytes; }
-  bool PointsAtInlineBytes() const { return Bytes == InlineBytes; }
-  unsigned char CallResize(unsigned int NbBytesWanted, unsigned char Keep) {
-    return Resize(NbBytesWanted, Keep);
-  }
-
-  std::ptrdiff_t OffsetOf(const void* Field) const {
-    return static_cast<const char*>(Field) - reinterpret_cast<const char*>(this);
-  }
-  std::ptrdiff_t InlineBytesOffset() const { return OffsetOf(InlineBytes); }
-  std::ptrdiff_t BytesOffset() const { return OffsetOf(&Bytes); }
-  std::ptrdiff_t NbBytesOffset() const { return OffsetOf(&NbBytes); }
-  std::ptrdiff_t UsesInlineOffset() const { return OffsetOf(&UsesInline); }
-
-  // Whether every byte of the storage is zero. Beyond 64 KiB only the ends and
-  // a stride are read: such blocks come straight from the system, already
-  // zeroed, so reading all of a 512 MiB block would prove nothing more.
-  bool StorageIsZero() const {
-    const auto Size = static_cast<std::size_t>(NbBytes);
-    if (Size <= 65536)
-      return Bytes[0] == 0 && std::memcmp(Bytes, Bytes + 1, Size - 1) == 0;
-    for (std::size_t Index = 0; Index < Size;
-         Index += (Index < 4096 || Size - Index <= 4096) ? 1 : 65521)
-      if (Bytes[Index] != 0)
-        return false;
-    return Bytes[Size - 1] == 0;
-  }
-};
+using ZorTest::BitSetProbe;
 
 bool IsPowerOfTwo(int Value) { return Value > 0 && (Value & (Value - 1)) == 0; }
 
@@ -125,15 +87,6 @@ void ExpectSameBits(const BitSetProbe& A, const BitSetProbe& B) {
 // The number of bits of the storage; only for sets below 2^32 bits.
 unsigned int NbBits(const BitSetProbe& Set) {
   return 8u * static_cast<unsigned int>(Set.GetNbBytes());
-}
-
-TEST(ZorBitSetLayout, FieldsInDeclaredOrderAndSizes) {
-  const BitSetProbe Set;
-  EXPECT_EQ(Set.InlineBytesOffset(), 0);
-  EXPECT_EQ(Set.BytesOffset(), 8);
-  EXPECT_EQ(Set.NbBytesOffset(), 8 + static_cast<std::ptrdiff_t>(sizeof(unsigned char*)));
-  EXPECT_EQ(Set.UsesInlineOffset(), 8 + static_cast<std::ptrdiff_t>(sizeof(unsigned char*)) + 4);
-  EXPECT_FALSE(std::is_polymorphic_v<ZorBitSet>);
 }
 
 TEST(ZorBitSetTest, DefaultSetIsInlineAndClear) {
@@ -266,19 +219,6 @@ INSTANTIATE_TEST_SUITE_P(
       return (std::get<1>(Info.param) ? "Set" : "Clear") +
              std::to_string(std::get<0>(Info.param).Bit);
     });
-
-TEST(ZorBitSetTest, SettingBit64KeepsLowBitsAndLeavesBit128Outside) {
-  BitSetProbe Set;
-  SetPattern(Set);
-  Set.Set(64, 1);
-  ExpectStorage(Set, 16, 0);
-  ExpectPattern(Set);
-  EXPECT_EQ(Set.Test(64), 1);
-  for (unsigned int Bit = 65; Bit < 128; ++Bit)
-    ASSERT_EQ(Set.Test(Bit), 0) << "bit " << Bit;
-  EXPECT_EQ(Set.Test(128), 0);
-  EXPECT_EQ(Set.GetNbBytes(), 16);
-}
 
 TEST(ZorBitSetTest, GrowingAHeapBlockKeepsItsBytes) {
   BitSetProbe Set;

@@ -163,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Readings, TimeStampFormatTest, testing::ValuesIn(Format
                            return std::string(Info.param.Name);
                          });
 
-// The digits are written without snprintf; over readings spread across every
-// four-digit year they must give exactly what the format string gives.
-TEST(TimeStampFormatAgreement, MatchesTheFormatStringEverywhere) {
+// The digits are written by hand; over readings spread across every
+// four-digit year, reading them back gives the local time's fields.
+TEST(TimeStampFormatTest, DigitsReadBackAsTheLocalTime) {
   for (const char* ZoneName : {Utc, HalfHourAhead, CentralEurope}) {
     const ScopedTimeZone Zone(ZoneName);
     std::uint64_t State = 0x9E3779B97F4A7C15ull;
@@ -174,24 +174,27 @@ TEST(TimeStampFormatAgreement, MatchesTheFormatStringEverywhere) {
     for (int Sample = 0; Sample < 20000; ++Sample) {
       State = State * 6364136223846793005ull + 1442695040888963407ull;
       const std::int64_t Ticks = First + static_cast<std::int64_t>((State >> 1) % Span);
-      std::int64_t Seconds = Ticks / TicksPerSecond;
-      std::int64_t Rest = Ticks % TicksPerSecond;
-      if (Rest < 0) {
-        Rest += TicksPerSecond;
-        --Seconds;
-      }
-      const auto Time = static_cast<std::time_t>(Seconds);
+      const std::int64_t Rest = (Ticks % TicksPerSecond + TicksPerSecond) % TicksPerSecond;
+      const auto Time = static_cast<std::time_t>((Ticks - Rest) / TicksPerSecond);
       std::tm Local{};
       ASSERT_NE(localtime_r(&Time, &Local), nullptr);
-      char Expected[20] = {};
-      std::snprintf(
-          Expected, sizeof Expected, "%04u%02u%02u_%02u%02u%02u.%03u",
-          static_cast<unsigned int>(Local.tm_year + 1900),
-          static_cast<unsigned int>(Local.tm_mon + 1), static_cast<unsigned int>(Local.tm_mday),
-          static_cast<unsigned int>(Local.tm_hour), static_cast<unsigned int>(Local.tm_min),
-          static_cast<unsigned int>(Local.tm_sec),
-          static_cast<unsigned int>(Rest / TicksPerMillisecond));
-      ASSERT_EQ(ZorTimeStampFormat::FormatTicks(Ticks), Expected) << ZoneName << " " << Ticks;
+
+      const std::string Text = ZorTimeStampFormat::FormatTicks(Ticks);
+      ASSERT_TRUE(HasTimeStampShape(Text)) << Text;
+      const auto Field = [&Text](std::size_t At, std::size_t Width) {
+        return std::stoi(Text.substr(At, Width));
+      };
+      const int Read[] = {Field(0, 4),  Field(4, 2),  Field(6, 2), Field(9, 2),
+                          Field(11, 2), Field(13, 2), Field(16, 3)};
+      const int Want[] = {Local.tm_year + 1900,
+                          Local.tm_mon + 1,
+                          Local.tm_mday,
+                          Local.tm_hour,
+                          Local.tm_min,
+                          Local.tm_sec,
+                          static_cast<int>(Rest / TicksPerMillisecond)};
+      for (int Index = 0; Index < 7; ++Index)
+        ASSERT_EQ(Read[Index], Want[Index]) << ZoneName << " " << Ticks << ": " << Text;
     }
   }
 }

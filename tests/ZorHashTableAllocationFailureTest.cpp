@@ -18,7 +18,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
@@ -38,74 +38,11 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::IsWholeTable;
-using TableSupport::Ptr;
-using TableSupport::Value;
+using ZorTest::Exposed;
+using ZorTest::Ptr;
+using ZorTest::TableModel;
 
 namespace {
-
-//===-- Families ---------------------------------------------------------===//
-
-// The bucket of an element at Count buckets: the core's index by its
-// definition, a derived table's by asking the table (one without buckets
-// allocates nothing, so the model may ask at any time).
-template <class Kind> int BucketOf(const void* E, int Count) {
-  struct Probe : Kind {
-    explicit Probe(int Count) : Kind(static_cast<unsigned int>(Count)) {}
-    int Index(const void* E) const { return this->EvalIndex(E); }
-  };
-  return Probe(Count).Index(E);
-}
-int ModuloBucketOf(const void* E, int Count) {
-  return static_cast<int>(Value(E) % static_cast<unsigned int>(Count));
-}
-
-template <class Kind = ZorHashTable> struct SetFamily {
-  static constexpr bool HasAssoc = false;
-  static constexpr int (*Bucket)(const void*, int) = std::is_same_v<Kind, ZorHashTable>
-                                                         ? ModuloBucketOf
-                                                         : BucketOf<Kind>;
-  using Table = Exposed<Kind>;
-  using Iterator = ZorHashTableIterator;
-  static void Insert(Table& T, const void* E, const void*) { T.Insert(E); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-};
-
-template <class Kind = ZorHashTableWithAssoc> struct AssocFamily {
-  static constexpr bool HasAssoc = true;
-  static constexpr int (*Bucket)(const void*, int) = std::is_same_v<Kind, ZorHashTableWithAssoc>
-                                                         ? ModuloBucketOf
-                                                         : BucketOf<Kind>;
-  using Table = Exposed<Kind>;
-  using Iterator = ZorHashTableWithAssocIterator;
-  static void Insert(Table& T, const void* E, const void* A) { T.Insert(E, A); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-  static void* AssocOf(const Table& T, const void* E) {
-    void* A = nullptr;
-    EXPECT_TRUE(T.GetAssoc(E, A)) << E;
-    return A;
-  }
-};
-
-// The tag forms: Insert, Remove and the lookup by tag.
-template <class TagTable, class Pointee, Pointee* (TagTable::*Lookup)(unsigned int) const>
-struct TagFamily {
-  static constexpr bool HasAssoc = true;
-  static constexpr int (*Bucket)(const void*, int) = ModuloBucketOf;
-  using Table = Exposed<TagTable>;
-  using Iterator = ZorHashTableWithAssocIterator;
-  static unsigned int Tag(const void* E) { return static_cast<unsigned int>(Value(E)); }
-  static void Insert(Table& T, const void* E, const void* A) {
-    T.Insert(Tag(E), static_cast<const Pointee*>(A));
-  }
-  static void Remove(Table& T, const void* E) { T.Remove(Tag(E)); }
-  static void* AssocOf(const Table& T, const void* E) { return (T.*Lookup)(Tag(E)); }
-};
-using VertexFamily = TagFamily<ZorVertexTagVertexHashTable, ZorVertex,
-                               &ZorVertexTagVertexHashTable::GetVertexFromTag>;
-using FaceFamily =
-    TagFamily<ZorFaceTagFaceHashTable, ZorFace, &ZorFaceTagFaceHashTable::GetFaceFromTag>;
 
 //===-- Sequences ----------------------------------------------------------===//
 
@@ -188,63 +125,35 @@ std::vector<Step> TagSequence() {
           NewIterator(1),     Insert(70),         Insert(0xFFFFFFFF), Advance(1)};
 }
 
-//===-- The model ------------------------------------------------------------===//
+//===-- The iterators' model ---------------------------------------------===//
 
-// What the table and its iterators must hold. Fixed arrays: the model must
-// not allocate, or it would shift the allocation points.
-struct Model {
-  static constexpr int Capacity = 64;
+// Where each slot's iterator must be; the table's own model is a TableModel.
+struct CursorModel {
   enum class Cursor { None, AtEnd, OnElement, Stale };
 
-  const void* Elements[Capacity] = {};
-  const void* Assocs[Capacity] = {};
-  int Count = 0;
-  bool HasBuckets = false;
-  int BucketCount = 31;
   Cursor Cursors[NbSlots] = {Cursor::None, Cursor::None};
-  const void* CursorElements[NbSlots] = {};
-  int (*Bucket)(const void* E, int Count) = ModuloBucketOf;
+  std::uintptr_t CursorElements[NbSlots] = {};
 
-  int Find(const void* E) const {
-    for (int Index = 0; Index < Count; ++Index)
-      if (Elements[Index] == E)
-        return Index;
-    return -1;
-  }
-  // With the table's index: a chain that already holds six atoms doubles the
-  // array at the next insertion.
-  bool InsertionGrows(const void* E) const {
-    int ChainLength = 0;
-    for (int Index = 0; Index < Count; ++Index)
-      if (Bucket(Elements[Index], BucketCount) == Bucket(E, BucketCount))
-        ++ChainLength;
-    return ChainLength > 5;
-  }
-  void Append(const void* E, const void* A) {
-    Elements[Count] = E;
-    Assocs[Count] = A;
-    ++Count;
-  }
-  void Erase(int Index) {
+  // The element under a cursor is going.
+  void Detach(std::uintptr_t E) {
     for (int Slot = 0; Slot < NbSlots; ++Slot)
-      if (Cursors[Slot] == Cursor::OnElement && CursorElements[Slot] == Elements[Index])
+      if (Cursors[Slot] == Cursor::OnElement && CursorElements[Slot] == E)
         Cursors[Slot] = Cursor::Stale;
-    for (; Index + 1 < Count; ++Index) {
-      Elements[Index] = Elements[Index + 1];
-      Assocs[Index] = Assocs[Index + 1];
-    }
-    --Count;
   }
-  void PlaceAtFirst(int Slot) {
-    Cursors[Slot] = Count ? Cursor::OnElement : Cursor::AtEnd;
-    CursorElements[Slot] = Count ? Elements[0] : nullptr;
+  void DetachAll(const TableModel& Table) {
+    for (const TableModel::Entry& Entry : Table.Entries())
+      Detach(Entry.Element);
   }
-  void Advance(int Slot) {
+  void PlaceAtFirst(int Slot, const TableModel& Table) {
+    Cursors[Slot] = Table.NbElems() ? Cursor::OnElement : Cursor::AtEnd;
+    CursorElements[Slot] = Table.NbElems() ? Table.At(1).Element : 0;
+  }
+  void Advance(int Slot, const TableModel& Table) {
     if (Cursors[Slot] != Cursor::OnElement)
       return;
-    const int Next = Find(CursorElements[Slot]) + 1;
-    Cursors[Slot] = Next < Count ? Cursor::OnElement : Cursor::AtEnd;
-    CursorElements[Slot] = Next < Count ? Elements[Next] : nullptr;
+    const int Next = Table.PositionOf(CursorElements[Slot]) + 1;
+    Cursors[Slot] = Next <= Table.NbElems() ? Cursor::OnElement : Cursor::AtEnd;
+    CursorElements[Slot] = Next <= Table.NbElems() ? Table.At(Next).Element : 0;
   }
 };
 
@@ -252,11 +161,14 @@ struct Model {
 
 template <class Family> class Runner {
 public:
-  using Table = typename Family::Table;
+  using Table = Exposed<typename Family::Table>;
   using Iterator = typename Family::Iterator;
+  using Cursor = CursorModel::Cursor;
 
-  explicit Runner(std::size_t FailingAllocation) : N(FailingAllocation) {
-    M.Bucket = Family::Bucket;
+  // M is reset here: made once outside the allocation loop, it keeps its
+  // reserved storage and allocates nothing during the run.
+  Runner(std::size_t FailingAllocation, TableModel& Model) : N(FailingAllocation), M(Model) {
+    M.Reset();
   }
   ~Runner() {
     for (Iterator* It : Slots)
@@ -264,56 +176,43 @@ public:
         It->Release();
   }
 
-  // Performs S and keeps the model in step. Parts of the model that hold
+  // Performs S and keeps the models in step. Parts of the models that hold
   // whatever the operation does are updated before it runs.
   void Run(const Step& S) {
     const void* E = Ptr(S.Element);
     const void* A = Ptr(S.Assoc);
     switch (S.Kind) {
-    case Op::Insert: {
-      const bool New = M.Find(E) < 0;
-      const bool Grows = New && M.InsertionGrows(E);
+    case Op::Insert:
       Family::Insert(T, E, A);
-      M.HasBuckets = true;
-      if (New)
-        M.Append(E, A);
-      if (Grows)
-        M.BucketCount *= 2;
+      M.Insert(S.Element, S.Assoc);
       break;
-    }
-    case Op::Remove: {
+    case Op::Remove:
       Family::Remove(T, E);
-      const int Index = M.Find(E);
-      if (E && Index >= 0)
-        M.Erase(Index);
+      Remove(S.Element);
       break;
-    }
     case Op::GetAssocAndRemove:
       if constexpr (Family::HasAssoc) {
-        const int Index = M.Find(E);
-        const bool Removable = E && Index >= 0;
-        void* Got = const_cast<void*>(Ptr(0xBAD));
+        const bool Removable = S.Element && M.Contains(S.Element);
+        const void* Want = Removable ? Ptr(M.AssocOf(S.Element)) : nullptr;
+        void* Got = ZorTest::Stale();
         EXPECT_EQ(T.GetAssocAndRemove(E, Got), Removable ? 1 : 0) << E << " N=" << N;
-        EXPECT_EQ(Got, Removable ? M.Assocs[Index] : nullptr) << E << " N=" << N;
-        if (Removable)
-          M.Erase(Index);
+        EXPECT_EQ(Got, Want) << E << " N=" << N;
+        Remove(S.Element);
       }
       break;
     case Op::ModifyAssoc:
       if constexpr (Family::HasAssoc) {
-        const int Index = M.Find(E);
-        EXPECT_EQ(T.ModifyAssoc(E, A), Index >= 0 ? 1 : 0) << E << " N=" << N;
-        if (Index >= 0)
-          M.Assocs[Index] = A;
+        const bool Present = M.ModifyAssoc(S.Element, S.Assoc);
+        EXPECT_EQ(T.ModifyAssoc(E, A), Present ? 1 : 0) << E << " N=" << N;
       }
       break;
     case Op::NewIterator:
       if (Slots[S.Slot])
         Slots[S.Slot]->Release();
       Slots[S.Slot] = nullptr;
-      M.Cursors[S.Slot] = Model::Cursor::None;
+      C.Cursors[S.Slot] = Cursor::None;
       Slots[S.Slot] = T.GetIterator();
-      M.PlaceAtFirst(S.Slot);
+      C.PlaceAtFirst(S.Slot, M);
       break;
     case Op::Advance:
     case Op::AdvanceToEnd:
@@ -324,8 +223,8 @@ public:
       break;
     case Op::RemoveAll:
       T.RemoveAll();
-      while (M.Count)
-        M.Erase(M.Count - 1);
+      C.DetachAll(M);
+      M.RemoveAll();
       break;
     }
   }
@@ -334,67 +233,70 @@ public:
     switch (S.Kind) {
     case Op::Advance:
       ++*Slots[S.Slot];
-      M.Advance(S.Slot);
+      C.Advance(S.Slot, M);
       break;
     case Op::AdvanceToEnd:
       while (!Slots[S.Slot]->End())
         ++*Slots[S.Slot];
-      M.Cursors[S.Slot] = Model::Cursor::AtEnd;
-      M.CursorElements[S.Slot] = nullptr;
+      C.Cursors[S.Slot] = Cursor::AtEnd;
+      C.CursorElements[S.Slot] = 0;
       break;
     case Op::Begin:
       Slots[S.Slot]->Begin();
-      M.PlaceAtFirst(S.Slot);
+      C.PlaceAtFirst(S.Slot, M);
       break;
     default:
       break;
     }
   }
 
-  // The documented effect of S when its Ordinal-th allocation failed.
+  // The documented effect of S when its Ordinal-th allocation failed. The
+  // models were not updated for S, which threw first.
   void Interrupted(const Step& S, std::size_t Ordinal) {
-    const void* E = Ptr(S.Element);
-    if (S.Kind == Op::Insert && !M.HasBuckets) {
+    if (S.Kind == Op::Insert && !M.HasBuckets()) {
       EXPECT_LE(Ordinal, 2u) << "bucket array, then atom; N=" << N;
-      M.HasBuckets = Ordinal == 2;
+      if (Ordinal == 2)
+        M.AllocateBuckets();
     } else if (S.Kind == Op::Insert) {
       EXPECT_LE(Ordinal, 2u) << "atom, then doubled array; N=" << N;
       if (Ordinal == 2) {
-        EXPECT_TRUE(M.InsertionGrows(E)) << "only growth allocates a second time; N=" << N;
-        M.Append(E, Ptr(S.Assoc));
+        EXPECT_TRUE(M.InsertionGrows(S.Element)) << "only growth allocates a second time; N=" << N;
+        M.Insert(S.Element, S.Assoc, /*Grow=*/false);
       }
     } else {
       EXPECT_TRUE(S.Kind == Op::NewIterator && Ordinal == 1) << "unexpected allocation; N=" << N;
     }
   }
 
-  // The table and every live iterator against the model. Allocates nothing
+  // The table and every live iterator against the models. Allocates nothing
   // unless a check fails, and leaves each iterator where it was.
   void Check() {
-    EXPECT_TRUE(IsWholeTable(T, M.Elements, M.Count)) << "N=" << N;
-    EXPECT_EQ(T.BucketCount(), M.BucketCount) << "N=" << N;
-    EXPECT_TRUE(TableSupport::IsDoublingOf(T.BucketCount(), 31)) << "N=" << N;
-    EXPECT_EQ(T.HasBuckets(), M.HasBuckets) << "N=" << N;
+    EXPECT_TRUE(ZorTest::Agrees(T, M)) << "N=" << N;
+    EXPECT_TRUE(ZorTest::IsDoublingOf(T.BucketCount(), 31)) << "N=" << N;
     if constexpr (Family::HasAssoc) {
-      for (int Index = 0; Index < M.Count; ++Index) {
-        EXPECT_EQ(Family::AssocOf(T, M.Elements[Index]), M.Assocs[Index]) << "N=" << N;
-        void* ByPosition = nullptr;
-        EXPECT_TRUE(T.GetAssoc(Index + 1, ByPosition));
-        EXPECT_EQ(ByPosition, M.Assocs[Index]) << "N=" << N;
-      }
+      for (const TableModel::Entry& Entry : M.Entries())
+        EXPECT_EQ(Family::AssocOf(T, Ptr(Entry.Element)), Ptr(Entry.Assoc)) << "N=" << N;
     }
     for (int Slot = 0; Slot < NbSlots; ++Slot)
       CheckIterator(Slot);
   }
 
 private:
+  void Remove(std::uintptr_t E) {
+    if (E && M.Contains(E))
+      C.Detach(E);
+    M.Remove(E);
+  }
+
   void CheckIterator(int Slot) {
     Iterator* It = Slots[Slot];
-    const Model::Cursor State = M.Cursors[Slot];
-    EXPECT_EQ(It != nullptr, State != Model::Cursor::None) << "slot " << Slot << " N=" << N;
-    if (!It || State == Model::Cursor::None || State == Model::Cursor::Stale)
+    const Cursor State = C.Cursors[Slot];
+    EXPECT_EQ(It != nullptr, State != Cursor::None) << "slot " << Slot << " N=" << N;
+    if (!It || State == Cursor::None || State == Cursor::Stale)
       return;
-    const int From = State == Model::Cursor::AtEnd ? M.Count : M.Find(M.CursorElements[Slot]);
+    // 0-based index of the cursor's element.
+    const int From =
+        State == Cursor::AtEnd ? M.NbElems() : M.PositionOf(C.CursorElements[Slot]) - 1;
     ExpectWalk(It, From, Slot);
     It->Begin();
     ExpectWalk(It, 0, Slot);
@@ -404,11 +306,11 @@ private:
   }
 
   void ExpectWalk(Iterator* It, int From, int Slot) {
-    for (int Index = From; Index < M.Count; ++Index, ++*It) {
+    for (int Position = From + 1; Position <= M.NbElems(); ++Position, ++*It) {
       ASSERT_FALSE(It->End()) << "slot " << Slot << " ends early; N=" << N;
-      EXPECT_EQ(It->GetElem(), M.Elements[Index]) << "slot " << Slot << " N=" << N;
+      EXPECT_EQ(It->GetElem(), Ptr(M.At(Position).Element)) << "slot " << Slot << " N=" << N;
       if constexpr (Family::HasAssoc) {
-        EXPECT_EQ(It->GetAssoc(), M.Assocs[Index]) << "slot " << Slot << " N=" << N;
+        EXPECT_EQ(It->GetAssoc(), Ptr(M.At(Position).Assoc)) << "slot " << Slot << " N=" << N;
       }
     }
     EXPECT_TRUE(It->End()) << "slot " << Slot << " N=" << N;
@@ -418,14 +320,17 @@ public:
   const std::size_t N;
   Table T;
   Iterator* Slots[NbSlots] = {};
-  Model M;
+  TableModel& M;
+  CursorModel C;
 };
 
 template <class Family> std::size_t ExerciseEveryAllocationFailure(const std::vector<Step>& Steps) {
-  return AllocationFailureInjector::ForEachAllocationFailure([&Steps](std::size_t N) {
+  TableModel Model(31);
+  Model.UseIndex(Family::Bucket);
+  return AllocationFailureInjector::ForEachAllocationFailure([&Steps, &Model](std::size_t N) {
     const Scope Balance;
     {
-      Runner<Family> R(N);
+      Runner<Family> R(N, Model);
       std::size_t Done = 0;
       std::size_t BeforeStep = 0;
       bool Threw = false;
@@ -459,39 +364,41 @@ void Report(const char* Family, std::size_t Points) {
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<SetFamily<>>(GeneralSequence(false));
+  const std::size_t Points =
+      ExerciseEveryAllocationFailure<ZorTest::SetTable>(GeneralSequence(false));
   EXPECT_GT(Points, 25u);
   Report("ZorHashTable", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTableWithAssoc) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<AssocFamily<>>(GeneralSequence(true));
+  const std::size_t Points =
+      ExerciseEveryAllocationFailure<ZorTest::AssocTable>(GeneralSequence(true));
   EXPECT_GT(Points, 25u);
   Report("ZorHashTableWithAssoc", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorMixedIndexTable) {
   const std::size_t Points =
-      ExerciseEveryAllocationFailure<SetFamily<ZorMixedIndexTable>>(MixedSequence(false));
+      ExerciseEveryAllocationFailure<ZorTest::MixedSetTable>(MixedSequence(false));
   EXPECT_GT(Points, 25u);
   Report("ZorMixedIndexTable", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorMixedIndexTableWithAssoc) {
   const std::size_t Points =
-      ExerciseEveryAllocationFailure<AssocFamily<ZorMixedIndexTableWithAssoc>>(MixedSequence(true));
+      ExerciseEveryAllocationFailure<ZorTest::MixedAssocTable>(MixedSequence(true));
   EXPECT_GT(Points, 25u);
   Report("ZorMixedIndexTableWithAssoc", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorVertexTagVertexHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<VertexFamily>(TagSequence());
+  const std::size_t Points = ExerciseEveryAllocationFailure<ZorTest::VertexTagTable>(TagSequence());
   EXPECT_GT(Points, 20u);
   Report("ZorVertexTagVertexHashTable", Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorFaceTagFaceHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<FaceFamily>(TagSequence());
+  const std::size_t Points = ExerciseEveryAllocationFailure<ZorTest::FaceTagTable>(TagSequence());
   EXPECT_GT(Points, 20u);
   Report("ZorFaceTagFaceHashTable", Points);
 }

@@ -9,7 +9,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
@@ -27,78 +27,22 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::IsWholeTable;
-using TableSupport::Ptr;
+using ZorTest::AssocTable;
+using ZorTest::Exposed;
+using ZorTest::FaceTagTable;
+using ZorTest::MixedAssocTable;
+using ZorTest::MixedSetTable;
+using ZorTest::MixedVertexTagTable;
+using ZorTest::IsWholeTable;
+using ZorTest::Ptr;
+using ZorTest::SetTable;
+using ZorTest::VertexTagTable;
 
 namespace {
 
-// One adapter per table: the element-level operations under common names.
-// Elements are small integers; a tag table takes them as tags. OneChain holds
-// ten elements that share one bucket of 31 under the table's index; at 62
-// buckets the first, third, fifth and seventh share one with the last three,
-// so the array doubles at the seventh insertion and again at the tenth.
-struct DefaultIndex {
-  static constexpr std::uintptr_t OneChain[10] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
-};
-struct MixedIndex {
-  static constexpr std::uintptr_t OneChain[10] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
-};
-
-template <class SetKind> struct SetAdapter {
-  using Table = Exposed<SetKind>;
-  static void Insert(Table& T, const void* E) { T.Insert(E); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E); }
-};
-
-struct SetTable : SetAdapter<ZorHashTable>, DefaultIndex {
-  static constexpr const char* Name = "ZorHashTable";
-};
-struct MixedSetTable : SetAdapter<ZorMixedIndexTable>, MixedIndex {
-  static constexpr const char* Name = "ZorMixedIndexTable";
-};
-
-template <class AssocKind> struct AssocAdapter {
-  using Table = Exposed<AssocKind>;
-  static void Insert(Table& T, const void* E) { T.Insert(E, Ptr(TableSupport::Value(E) + 1000)); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
-  static void Remove(Table& T, const void* E) { T.Remove(E); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
-};
-struct AssocTable : AssocAdapter<ZorHashTableWithAssoc>, DefaultIndex {
-  static constexpr const char* Name = "ZorHashTableWithAssoc";
-};
-struct MixedAssocTable : AssocAdapter<ZorMixedIndexTableWithAssoc>, MixedIndex {
-  static constexpr const char* Name = "ZorMixedIndexTableWithAssoc";
-};
-
-template <class TagTable, class Pointee> struct TagTableAdapter {
-  using Table = Exposed<TagTable>;
-  static unsigned int Tag(const void* E) {
-    return static_cast<unsigned int>(TableSupport::Value(E));
-  }
-  static void Insert(Table& T, const void* E) { T.Insert(Tag(E), static_cast<const Pointee*>(E)); }
-  static unsigned char Contains(const Table& T, const void* E) { return T.Contains(Tag(E)); }
-  static void Remove(Table& T, const void* E) { T.Remove(Tag(E)); }
-  static int Position(const Table& T, const void* E) { return T.GetIndex(E, nullptr); }
-};
-struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex>, DefaultIndex {
-  static constexpr const char* Name = "ZorVertexTagVertexHashTable";
-};
-struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace>, DefaultIndex {
-  static constexpr const char* Name = "ZorFaceTagFaceHashTable";
-};
-// A tag table for tags that share their low bits (Id << 16, say).
-struct MixedVertexTagTable : TagTableAdapter<ZorMixedIndex<ZorVertexTagVertexHashTable>, ZorVertex>,
-                             MixedIndex {
-  static constexpr const char* Name = "ZorMixedIndexVertexTagVertexHashTable";
-};
-
 template <class Adapter> class TableCoreTest : public ::testing::Test {
 protected:
-  using Table = typename Adapter::Table;
+  using Table = Exposed<typename Adapter::Table>;
 
   static void InsertAll(Table& T, const std::vector<const void*>& Elements) {
     for (const void* E : Elements)
@@ -113,7 +57,7 @@ TYPED_TEST_SUITE_P(TableCoreTest);
 
 TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
   const Scope Balance;
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   EXPECT_EQ(T.BucketCount(), 31);
   EXPECT_EQ(T.GetNbElems(), 0);
   for (const void* E : {Ptr(0), Ptr(1), Ptr(31), Ptr(0xFFFFFFFF)}) {
@@ -132,7 +76,7 @@ TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
 }
 
 TYPED_TEST_P(TableCoreTest, DuplicateIsStoredOnce) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   this->InsertAll(T, {Ptr(7), Ptr(8), Ptr(7), Ptr(8), Ptr(7)});
   EXPECT_TRUE(this->Holds(T, {Ptr(7), Ptr(8)}));
 }
@@ -150,7 +94,7 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Removed);
-    typename TypeParam::Table T;
+    Exposed<typename TypeParam::Table> T;
     this->InsertAll(T, {Ptr(1), Ptr(2), Ptr(3), Ptr(4)});
     TypeParam::Remove(T, Ptr(C.Removed));
     EXPECT_FALSE(TypeParam::Contains(T, Ptr(C.Removed)));
@@ -165,25 +109,38 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
 }
 
 TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   TypeParam::Insert(T, nullptr);
   TypeParam::Insert(T, Ptr(62)); // same bucket as null
   EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
   EXPECT_TRUE(TypeParam::Contains(T, nullptr));
   EXPECT_EQ(TypeParam::Position(T, nullptr), 1);
+  if constexpr (TypeParam::HasAssoc) {
+    // Tag 0 of the tag tables: its lookup gives the stored pointer.
+    EXPECT_EQ(TypeParam::AssocOf(T, nullptr), TypeParam::DefaultAssoc(nullptr));
+  }
 
   TypeParam::Remove(T, nullptr);
   EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  if constexpr (TypeParam::HasAssoc) {
+    void* Assoc = ZorTest::Stale();
+    EXPECT_FALSE(T.GetAssocAndRemove(nullptr, Assoc));
+    EXPECT_EQ(Assoc, nullptr);
+    EXPECT_TRUE(this->Holds(T, {nullptr, Ptr(62)}));
+  }
   TypeParam::Remove(T, Ptr(62));
   EXPECT_TRUE(this->Holds(T, {nullptr}));
 
   T.RemoveAll();
   EXPECT_TRUE(this->Holds(T, {}));
   EXPECT_FALSE(TypeParam::Contains(T, nullptr));
+  if constexpr (TypeParam::HasAssoc) {
+    EXPECT_EQ(TypeParam::AssocOf(T, nullptr), nullptr);
+  }
 }
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   for (int Step = 0; Step < 7; ++Step)
     TypeParam::Insert(T, Ptr(TypeParam::OneChain[Step]));
   ASSERT_EQ(T.BucketCount(), 62);
@@ -208,7 +165,7 @@ TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
   // With the default index the elements are 1, 32, 63, ...: bucket 1 at 31
   // buckets and at 62.
   const int BucketsAfter[] = {31, 31, 31, 31, 31, 31, 62, 62, 62, 124};
-  typename TypeParam::Table T;
+  Exposed<typename TypeParam::Table> T;
   std::vector<const void*> Order;
   for (int Step = 0; Step < 10; ++Step) {
     const std::uintptr_t Element = TypeParam::OneChain[Step];
@@ -223,7 +180,7 @@ TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
   const Scope Balance;
   ZorHashTableBase* Base = nullptr;
   {
-    auto* T = new typename TypeParam::Table;
+    auto* T = new Exposed<typename TypeParam::Table>;
     for (std::uintptr_t E = 0; E < 300; ++E)
       TypeParam::Insert(*T, Ptr(E));
     EXPECT_GT(T->BucketCount(), 31);
@@ -243,7 +200,7 @@ REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsO
 
 using AllTables = ::testing::Types<SetTable, AssocTable, VertexTagTable, FaceTagTable,
                                    MixedSetTable, MixedAssocTable, MixedVertexTagTable>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, TableSupport::AdapterNames);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, TableCoreTest, AllTables, ZorTest::AdapterNames);
 
 //===-- Tables built with a bucket count -----------------------------------===//
 
@@ -253,7 +210,7 @@ template <class Adapter> class CountedTableTest : public TableCoreTest<Adapter> 
 TYPED_TEST_SUITE_P(CountedTableTest);
 
 TYPED_TEST_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDistinctInsertion) {
-  typename TypeParam::Table T(1u);
+  Exposed<typename TypeParam::Table> T(1u);
   std::vector<const void*> Order;
   for (std::uintptr_t E = 1; E <= 7; ++E) {
     TypeParam::Insert(T, Ptr(E));
@@ -268,7 +225,7 @@ TYPED_TEST_P(CountedTableTest, UnusableCountIgnoresEveryInsertion) {
   for (unsigned int Count : {0u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(Count);
     const Scope Balance;
-    typename TypeParam::Table T(Count);
+    Exposed<typename TypeParam::Table> T(Count);
     for (const void* E : {Ptr(0), Ptr(1), Ptr(2), Ptr(0x80000000)})
       TypeParam::Insert(T, E);
     EXPECT_TRUE(this->Holds(T, {}));
@@ -285,7 +242,7 @@ REGISTER_TYPED_TEST_SUITE_P(CountedTableTest, SingleBucketDoublesAtTheSeventhDis
                             UnusableCountIgnoresEveryInsertion);
 
 using GeneralTables = ::testing::Types<SetTable, AssocTable, MixedSetTable, MixedAssocTable>;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, TableSupport::AdapterNames);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables, CountedTableTest, GeneralTables, ZorTest::AdapterNames);
 
 //===-- Derived tables overriding EvalIndex --------------------------------===//
 
@@ -298,7 +255,7 @@ public:
 
 protected:
   int EvalIndex(const void* Element) const override {
-    if (TableSupport::Value(Element) % 3 == 0)
+    if (ZorTest::Value(Element) % 3 == 0)
       return PastTheEnd ? GetHashTableSize() + 7 : -1;
     return ZorHashTable::EvalIndex(Element);
   }

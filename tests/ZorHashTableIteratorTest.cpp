@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
@@ -26,8 +26,8 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::Ptr;
+using ZorTest::Exposed;
+using ZorTest::Ptr;
 
 namespace {
 
@@ -41,46 +41,14 @@ static_assert(HasPostfixIncrement<ZorHashTableIterator>::value,
 static_assert(!HasPostfixIncrement<ZorHashTableWithAssocIterator>::value,
               "ZorHashTableWithAssocIterator offers only the prefix form");
 
-// OneChain: ten elements in one bucket of 31 under the table's index, whose
-// insertion doubles the array at the seventh and the tenth.
-constexpr std::uintptr_t DefaultChain[10] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
-constexpr std::uintptr_t MixedChain[10] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
-
-template <class SetKind, const std::uintptr_t* Chain> struct SetIterationOf {
-  using Table = Exposed<SetKind>;
-  using Iterator = ZorHashTableIterator;
-  static constexpr const std::uintptr_t* OneChain = Chain;
-  static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E)); }
-};
-
-template <class AssocKind, const std::uintptr_t* Chain> struct AssocIterationOf {
-  using Table = Exposed<AssocKind>;
-  using Iterator = ZorHashTableWithAssocIterator;
-  static constexpr const std::uintptr_t* OneChain = Chain;
-  static void Insert(Table& T, std::uintptr_t E) { T.Insert(Ptr(E), Ptr(E + 100)); }
-};
-
-struct SetIteration : SetIterationOf<ZorHashTable, DefaultChain> {
-  static constexpr const char* Name = "ZorHashTableIterator";
-};
-struct AssocIteration : AssocIterationOf<ZorHashTableWithAssoc, DefaultChain> {
-  static constexpr const char* Name = "ZorHashTableWithAssocIterator";
-};
-struct MixedSetIteration : SetIterationOf<ZorMixedIndexTable, MixedChain> {
-  static constexpr const char* Name = "ZorMixedIndexTable";
-};
-struct MixedAssocIteration : AssocIterationOf<ZorMixedIndexTableWithAssoc, MixedChain> {
-  static constexpr const char* Name = "ZorMixedIndexTableWithAssoc";
-};
-
 template <class Adapter> class IteratorTest : public ::testing::Test {
 protected:
-  using Table = typename Adapter::Table;
+  using Table = Exposed<typename Adapter::Table>;
   using Iterator = typename Adapter::Iterator;
 
   void Insert(std::initializer_list<std::uintptr_t> Elements) {
     for (std::uintptr_t E : Elements)
-      Adapter::Insert(T, E);
+      Adapter::Insert(T, Ptr(E));
   }
   // The elements from the cursor to the end; leaves the iterator at the end.
   static std::vector<const void*> Rest(Iterator* It) {
@@ -99,9 +67,9 @@ protected:
   Table T;
 };
 
-using IteratorKinds =
-    ::testing::Types<SetIteration, AssocIteration, MixedSetIteration, MixedAssocIteration>;
-TYPED_TEST_SUITE(IteratorTest, IteratorKinds, TableSupport::AdapterNames);
+using IteratorKinds = ::testing::Types<ZorTest::SetTable, ZorTest::AssocTable, ZorTest::MixedSetTable,
+                                       ZorTest::MixedAssocTable>;
+TYPED_TEST_SUITE(IteratorTest, IteratorKinds, ZorTest::AdapterNames);
 
 TYPED_TEST(IteratorTest, OnAnEmptyTableStaysAtTheEndUntilBeginFindsAnElement) {
   auto* It = this->T.GetIterator();
@@ -174,12 +142,12 @@ TYPED_TEST(IteratorTest, RemovalOfOtherElementsIsSkippedAndReinsertionComesLast)
 TYPED_TEST(IteratorTest, GrowthMidWalkKeepsTheCursorAndTheOrder) {
   const std::uintptr_t* Chain = TypeParam::OneChain;
   for (int Step = 0; Step < 6; ++Step) // one chain of six
-    TypeParam::Insert(this->T, Chain[Step]);
+    TypeParam::Insert(this->T, Ptr(Chain[Step]));
   auto* It = this->T.GetIterator();
   ++*It;
   ++*It;
   for (int Step = 6; Step < 10; ++Step)
-    TypeParam::Insert(this->T, Chain[Step]);
+    TypeParam::Insert(this->T, Ptr(Chain[Step]));
   ASSERT_EQ(this->T.BucketCount(), 124);
   EXPECT_EQ(It->GetElem(), Ptr(Chain[2]));
   std::vector<const void*> FromThird;
@@ -243,9 +211,9 @@ TYPED_TEST(IteratorTest, LastReleaseFreesTheIteratorAndNoEarlierOne) {
 
 TYPED_TEST(IteratorTest, CanBeReleasedAfterItsTableIsGone) {
   const Scope Balance;
-  auto* Table = new typename TypeParam::Table;
-  TypeParam::Insert(*Table, 1);
-  TypeParam::Insert(*Table, 2);
+  auto* Table = new Exposed<typename TypeParam::Table>;
+  TypeParam::Insert(*Table, Ptr(1));
+  TypeParam::Insert(*Table, Ptr(2));
   auto* It = Table->GetIterator();
   ++*It;
   delete Table;

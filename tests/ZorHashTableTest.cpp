@@ -7,7 +7,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
@@ -18,9 +18,9 @@
 #include <functional>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::IsWholeTable;
-using TableSupport::Ptr;
+using ZorTest::Exposed;
+using ZorTest::IsWholeTable;
+using ZorTest::Ptr;
 
 namespace {
 

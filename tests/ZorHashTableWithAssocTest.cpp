@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorHashTableWithAssoc.h"
 
@@ -19,9 +19,9 @@
 #include <functional>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Exposed;
-using TableSupport::IsWholeTable;
-using TableSupport::Ptr;
+using ZorTest::Exposed;
+using ZorTest::IsWholeTable;
+using ZorTest::Ptr;
 
 namespace {
 
@@ -199,7 +199,7 @@ TEST(ZorHashTableWithAssocTest, NullAssocIsAHitWithNull) {
 class CrowdingRefusingTable : public Exposed<ZorHashTableWithAssoc> {
 protected:
   int EvalIndex(const void* Element) const override {
-    return TableSupport::Value(Element) % 3 == 0 ? -1 : 0;
+    return ZorTest::Value(Element) % 3 == 0 ? -1 : 0;
   }
 };
 
@@ -211,7 +211,7 @@ TEST(ZorHashTableWithAssocTest, OverriddenIndexGovernsTheAssocOperations) {
   EXPECT_TRUE(IsWholeTable(T, Admitted, 8));
   EXPECT_EQ(T.BucketCount(), 124) << "the 7th and 8th admitted elements doubled the one chain";
   for (const void* E : Admitted)
-    EXPECT_EQ(AssocOf(T, E), Ptr(100 * TableSupport::Value(E)));
+    EXPECT_EQ(AssocOf(T, E), Ptr(100 * ZorTest::Value(E)));
 
   for (std::uintptr_t E : {3, 6, 9, 12}) {
     void* A = Junk;

@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
-#include "TableSupport.h"
+#include "ZorTestTables.h"
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
@@ -37,7 +37,7 @@
 #include <vector>
 
 using AllocationFailureInjector::Scope;
-using TableSupport::Ptr;
+using ZorTest::Ptr;
 
 namespace {
 

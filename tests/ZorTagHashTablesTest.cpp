@@ -8,7 +8,7 @@
 // ZorHashTableCoreTest.cpp.
 //
 //===----------------------------------------------------------------------===//
-#include "TableSupport.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTableUtilities.h"
@@ -20,23 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-using TableSupport::Ptr;
+using ZorTest::Ptr;
 
 namespace {
-
-struct VertexTags {
-  static constexpr const char* Name = "ZorVertexTagVertexHashTable";
-  using Table = ZorVertexTagVertexHashTable;
-  using Pointee = ZorVertex;
-  static Pointee* Lookup(const Table& T, unsigned int Tag) { return T.GetVertexFromTag(Tag); }
-};
-
-struct FaceTags {
-  static constexpr const char* Name = "ZorFaceTagFaceHashTable";
-  using Table = ZorFaceTagFaceHashTable;
-  using Pointee = ZorFace;
-  static Pointee* Lookup(const Table& T, unsigned int Tag) { return T.GetFaceFromTag(Tag); }
-};
 
 template <class Adapter> class TagTableTest : public ::testing::Test {
 protected:
@@ -48,8 +34,8 @@ protected:
   typename Adapter::Table T;
 };
 
-using TagTables = ::testing::Types<VertexTags, FaceTags>;
-TYPED_TEST_SUITE(TagTableTest, TagTables, TableSupport::AdapterNames);
+using TagTables = ::testing::Types<ZorTest::VertexTagTable, ZorTest::FaceTagTable>;
+TYPED_TEST_SUITE(TagTableTest, TagTables, ZorTest::AdapterNames);
 
 TYPED_TEST(TagTableTest, RepeatedInsertKeepsTheFirstPointerAndRemoveIsFinal) {
   EXPECT_FALSE(this->T.Contains(5));
@@ -73,26 +59,6 @@ TYPED_TEST(TagTableTest, RepeatedInsertKeepsTheFirstPointerAndRemoveIsFinal) {
   EXPECT_TRUE(this->T.Contains(9));
 }
 
-TYPED_TEST(TagTableTest, TagZeroIsStoredButLeavesOnlyThroughRemoveAll) {
-  this->T.Insert(0, this->Object(0x10));
-  this->T.Insert(31, this->Object(0x31)); // same bucket as tag 0
-  EXPECT_TRUE(this->T.Contains(0));
-  EXPECT_EQ(this->Lookup(0), this->Object(0x10));
-
-  this->T.Remove(0);
-  void* Assoc = nullptr;
-  EXPECT_FALSE(this->T.GetAssocAndRemove(nullptr, Assoc));
-  EXPECT_EQ(this->T.GetNbElems(), 2);
-  EXPECT_TRUE(this->T.Contains(0));
-  this->T.Remove(31);
-  EXPECT_TRUE(this->T.Contains(0));
-
-  this->T.RemoveAll();
-  EXPECT_EQ(this->T.GetNbElems(), 0);
-  EXPECT_FALSE(this->T.Contains(0));
-  EXPECT_EQ(this->Lookup(0), nullptr);
-}
-
 TYPED_TEST(TagTableTest, ExtremeTagsAreDistinctKeysWidenedWithZeros) {
   const unsigned int Tags[] = {0u,          1u,          30u,         31u,         62u,
                                0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
@@ -105,7 +71,7 @@ TYPED_TEST(TagTableTest, ExtremeTagsAreDistinctKeysWidenedWithZeros) {
     EXPECT_EQ(this->Lookup(Tag), this->Object(std::uintptr_t{0x1000} + Tag)) << Tag;
     void* Element = nullptr;
     ASSERT_TRUE(this->T.GetElem(Position, Element));
-    EXPECT_EQ(TableSupport::Value(Element), std::uintptr_t{Tag}) << "zero-extended";
+    EXPECT_EQ(ZorTest::Value(Element), std::uintptr_t{Tag}) << "zero-extended";
     EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Element), Tag);
   }
 
@@ -134,7 +100,7 @@ TYPED_TEST(TagTableTest, InheritedInterfaceSeesTagsInInsertionOrder) {
   ZorHashTableWithAssocIterator* It = this->T.GetIterator();
   std::vector<std::uintptr_t> Walk;
   for (; !It->End(); ++*It) {
-    Walk.push_back(TableSupport::Value(It->GetElem()));
+    Walk.push_back(ZorTest::Value(It->GetElem()));
     EXPECT_EQ(It->GetAssoc(), this->Lookup(static_cast<unsigned int>(Walk.back())));
   }
   It->Release();

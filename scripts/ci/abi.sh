@@ -24,7 +24,7 @@
 #
 # The baseline holds no absolute path, so any clone compares equal.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$PWD
 
 mode=check
@@ -41,9 +41,9 @@ done
 
 build=build/dev
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake --preset dev >/dev/null
+  quiet cmake --preset dev
 fi
-cmake --build --preset dev --target ZorUtilities -j "${ZOR_JOBS:-2}" >/dev/null
+quiet cmake --build --preset dev --target ZorUtilities -j "$ZOR_JOBS"
 library=$build/ZorUtilities.m/libZorUtilities.so
 [[ -f $library ]] || { echo "abi: $library was not built" >&2; exit 1; }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Build with AddressSanitizer + UndefinedBehaviorSanitizer, then every ctest test.
+# The asan-clang workflow preset: clang++ with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every ctest test.
 set -euo pipefail
-cmake --preset asan-clang >/dev/null
-cmake --build --preset asan-clang -j "${ZOR_JOBS:-2}"
-ctest --preset asan-clang -j "${ZOR_JOBS:-2}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cmake --workflow --preset asan-clang

@@ -9,17 +9,15 @@
 # build/coverage/coverage.json keeps the data for other reports, e.g.
 #   gcovr -a build/coverage/coverage.json --html-details coverage.html
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 command -v gcovr >/dev/null || bash scripts/ensure-packages.sh check
 command -v gcovr >/dev/null || { echo "coverage: gcovr is missing" >&2; exit 1; }
 
 build=build/coverage
-cmake --preset coverage >/dev/null
-cmake --build --preset coverage -j "${ZOR_JOBS:-2}"
 # Counts from earlier runs would add up with this one.
-find "$build" -name '*.gcda' -delete
-ctest --preset coverage -j "${ZOR_JOBS:-2}"
+[[ -d $build ]] && find "$build" -name '*.gcda' -delete
+cmake --workflow --preset coverage
 
 gcovr --root . --filter 'ZorUtilities\.m/src/' \
   --exclude-throw-branches --exclude-unreachable-branches \

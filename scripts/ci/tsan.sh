@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# clang++ ThreadSanitizer build of the tests in which several threads use the
-# library at once, then those tests: the concurrent reads of shared
-# containers and the time stamp (ctest names ConcurrentRead.* and
-# TimeStampFormat*/TimeStampString*). A reported race fails its test
+# The tsan workflow preset: a clang++ ThreadSanitizer build of the tests in
+# which several threads use the library at once (zor_add_test(... THREADS)
+# in tests/CMakeLists.txt: the concurrent reads of shared containers and the
+# time stamp tests), then those tests. A reported race fails its test
 # (halt_on_error in the tsan test preset). Only these targets are built: the
 # step stays quick, and the allocation-failure tests, whose operator new
 # clashes with the sanitizer's, are not needed here.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "${ZOR_JOBS:-2}" --target ZorConcurrentReadTest ZorDebugUtilitiesTest
-ctest --preset tsan -j "${ZOR_JOBS:-2}" -R 'ConcurrentRead|TimeStamp(Format|String)'
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cmake --workflow --preset tsan

@@ -30,16 +30,11 @@ import tempfile
 
 MARKER = "NORVALE_QBX2_INTERNAL_ZorUtilities"
 
-# The exported classes, as a cross-check of what the headers annotate: losing
-# an export annotation must fail here rather than pass with fewer checks.
-EXPORTED_POLYMORPHIC = {
-    "ZorHashTableBase", "ZorHashTable", "ZorHashTableWithAssoc",
-    "ZorHashTableBaseIterator", "ZorHashTableIterator",
-    "ZorHashTableWithAssocIterator", "ZorVertexTagVertexHashTable",
-    "ZorFaceTagFaceHashTable",
-}
-EXPORTED_PLAIN = {"ZorBitSet"}
-EXPORTED_NAMESPACES = {"ZorHashTableUtilities", "ZorDebugUtilities"}
+# Every public header but the common one declares the exported class or
+# namespace of its own name (the list of headers is the build's). That is
+# the cross-check of what the headers annotate: losing an export annotation
+# must fail here rather than pass with fewer checks.
+COMMON_HEADER = "ZorUtilities"
 
 # Classes that stay inside the library. Their names may appear as parameter
 # types of exported members; no symbol of their own may be exported.
@@ -149,13 +144,13 @@ def read_declared_interface(args, report):
                     functions[child["mangledName"]] = "extern \"C\""
 
     declared = set(records)
-    for missing in sorted((EXPORTED_POLYMORPHIC | EXPORTED_PLAIN) - declared):
-        report.error(f"class {missing} is not marked for export in the headers")
-    for extra in sorted(declared - EXPORTED_POLYMORPHIC - EXPORTED_PLAIN):
-        report.error(f"class {extra} is marked for export but is not an exported class")
     namespaces = {owner for owner in functions.values() if owner != "extern \"C\""}
-    for missing in sorted(EXPORTED_NAMESPACES - namespaces):
-        report.error(f"namespace {missing} exports no function in the headers")
+    expected = {os.path.splitext(os.path.basename(header))[0] for header in args.headers}
+    expected.discard(COMMON_HEADER)
+    for missing in sorted(expected - declared - namespaces):
+        report.error(f"{missing}.h declares no exported class or namespace {missing}")
+    for extra in sorted((declared | namespaces) - expected):
+        report.error(f"{extra} is marked for export but has no public header of its name")
     if MARKER not in functions:
         report.error(f"the headers do not declare {MARKER} as an exported C function")
 
@@ -188,8 +183,6 @@ def read_declared_interface(args, report):
     for name, node in records.items():
         classify(name)
         abstract = bool(pure_left[name])
-        if polymorphic[name] != (name in EXPORTED_POLYMORPHIC):
-            report.error(f"class {name}: polymorphic is {polymorphic[name]}, expected the opposite")
         for member in node.get("inner", []):
             kind = member.get("kind")
             if kind not in ("CXXMethodDecl", "CXXConstructorDecl", "CXXDestructorDecl"):

@@ -8,9 +8,9 @@
 # with the layout below: the destructor pair first, then the operations in
 # order, each filled by the class named (or pure).
 #
-# The dump prints both forms of operator++ under the same name; which slot is
-# the prefix form is pinned by VirtualSlotTest.cpp, which reads the slot of
-# each member pointer.
+# The dump prints both forms of operator++ under the same name; which of the
+# two slots is the prefix form is pinned by the ABI check against the
+# baseline (scripts/ci/abi.sh), where swapping them is an incompatible change.
 #
 # ===----------------------------------------------------------------------===#
 import argparse
@@ -96,13 +96,9 @@ LAYOUT = {
 for Tag in ("ZorVertexTagVertexHashTable", "ZorFaceTagFaceHashTable"):
     LAYOUT[Tag] = [("~", Tag)] + LAYOUT["ZorHashTableWithAssoc"][1:]
 
-HEADERS = [
-    "ZorHashTable.h", "ZorHashTableWithAssoc.h", "ZorHashTableIterator.h",
-    "ZorHashTableWithAssocIterator.h", "ZorVertexTagVertexHashTable.h",
-    "ZorFaceTagFaceHashTable.h",
-    # Internal: the atoms and the concrete iterators.
-    "ZorHashTableAtoms.h", "ZorHashTableIteratorImpl.h",
-]
+# Beside the public headers (given by the build): the atoms and the concrete
+# iterators.
+INTERNAL_HEADERS = ["ZorHashTableAtoms.h", "ZorHashTableIteratorImpl.h"]
 
 
 def expected_entries(name):
@@ -142,6 +138,7 @@ def read_dump(path):
 def main():
     parser = argparse.ArgumentParser(description="Checks the vtable layouts against the ABI.")
     parser.add_argument("--gxx", required=True, help="g++ (8 or later)")
+    parser.add_argument("--headers", nargs="+", required=True, help="the public headers")
     parser.add_argument("--include", nargs="+", required=True)
     parser.add_argument("--work-dir", required=True)
     args = parser.parse_args()
@@ -150,7 +147,8 @@ def main():
     source = os.path.join(args.work_dir, "VirtualSlots.cpp")
     dump = os.path.join(args.work_dir, "VirtualSlots.class")
     with open(source, "w") as out:
-        out.writelines(f'#include "{header}"\n' for header in HEADERS)
+        headers = [os.path.basename(header) for header in args.headers] + INTERNAL_HEADERS
+        out.writelines(f'#include "{header}"\n' for header in headers)
     command = [args.gxx, "-std=c++17", "-fsyntax-only", f"-fdump-lang-class={dump}", source]
     command += [f"-I{directory}" for directory in args.include]
     result = subprocess.run(command, capture_output=True, text=True)

@@ -1,7 +1,7 @@
 #===- InstallConsumer.cmake - A client of the installed package ----------===#
 #
 # Run by ctest as `cmake -DPARAMS=<file> -P InstallConsumer.cmake`; PARAMS is
-# written by InterfaceTests.cmake and sets the variables used below.
+# written by tests/CMakeLists.txt and sets the variables used below.
 #
 # Installs the build into a fresh prefix inside the build tree, checks that
 # the prefix holds what a client needs and nothing else, then builds the

@@ -1,0 +1,20 @@
+# shellcheck shell=bash
+# Sourced by scripts/check.sh, every CI step and the bench scripts:
+#  * the caller runs from the repository root, wherever it was started;
+#  * ZOR_JOBS (build and test parallelism) has its one default here, and
+#    reaches cmake --build and ctest through their environment variables;
+#  * quiet COMMAND... runs COMMAND with its output kept aside, and prints
+#    that output only when COMMAND fails: a failed build shows its errors.
+cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit
+export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$ZOR_JOBS}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$ZOR_JOBS}"
+
+quiet() {
+  local log status=0
+  log="$(mktemp)"
+  "$@" >"$log" 2>&1 || status=$?
+  ((status == 0)) || { cat "$log" >&2; echo "failed (status $status): $*" >&2; }
+  rm -f "$log"
+  return "$status"
+}
