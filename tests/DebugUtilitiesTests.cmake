@@ -5,3 +5,4 @@ zor_add_test(ZorDebugUtilitiesTest
   SOURCES ZorDebugUtilitiesTest.cpp ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src/ZorTimeStampFormat.cpp
   LIBS Threads::Threads)
 target_include_directories(ZorDebugUtilitiesTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
+target_compile_definitions(ZorDebugUtilitiesTest PRIVATE ${ZORUTILITIES_TIME_DEFINITIONS})

@@ -155,6 +155,8 @@ TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
 }
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   typename TypeParam::Table T;
   for (std::uintptr_t E = 1; E <= 187; E += 31)
     TypeParam::Insert(T, Ptr(E));
@@ -194,6 +196,8 @@ TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
 }
 
 TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   const Scope Balance;
   ZorHashTableBase* Base = nullptr;
   {
@@ -410,9 +414,10 @@ TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
 //===-- ZorHashTableUtilities ------------------------------------------------===//
 
 TEST(HashTableUtilitiesTest, CastsKeepTheLow32Bits) {
-  static_assert(sizeof(void*) == 8, "the cases below assume 64-bit pointers");
+  // With 32-bit pointers the casts keep every bit; the cases beyond them are
+  // left out there.
   struct Case {
-    std::uintptr_t Pointer;
+    std::uint64_t Pointer;
     int AsInt;
     KivULONG32 AsULong;
   };
@@ -421,16 +426,22 @@ TEST(HashTableUtilitiesTest, CastsKeepTheLow32Bits) {
       {1, 1, 1u},
       {0x7FFFFFFF, INT_MAX, 0x7FFFFFFFu},
       {0x80000000, INT_MIN, 0x80000000u},
+      {0xBFFFF123, -0x40000EDD, 0xBFFFF123u},
       {0xFFFFFFFF, -1, 0xFFFFFFFFu},
       {0x100000005, 5, 5u},
       {0xDEADBEEF80000001, INT_MIN + 1, 0x80000001u},
       {UINTPTR_MAX, -1, 0xFFFFFFFFu},
   };
+  int Tested = 0;
   for (const Case& C : Cases) {
-    EXPECT_EQ(ZorHashTableUtilities::CastPointerToInt(Ptr(C.Pointer)), C.AsInt) << C.Pointer;
-    EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Ptr(C.Pointer)), C.AsULong)
-        << C.Pointer;
+    if (C.Pointer > UINTPTR_MAX)
+      continue;
+    const void* Pointer = Ptr(static_cast<std::uintptr_t>(C.Pointer));
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToInt(Pointer), C.AsInt) << C.Pointer;
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Pointer), C.AsULong) << C.Pointer;
+    ++Tested;
   }
+  EXPECT_EQ(Tested, sizeof(void*) == 8 ? 9 : 7);
 }
 
 } // namespace
