@@ -57,26 +57,46 @@ foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
 endforeach()
 
 #--- The export surface -------------------------------------------------------------
-set(ZorExportsArgs
-  --library $<TARGET_FILE:ZorUtilities>
-  --headers ${ZORUTILITIES_PUBLIC_HEADERS}
-  --include ${ZorPublicIncludeDirs}
-  --nm ${ZOR_NM} --readelf ${ZOR_READELF} --cxxfilt ${ZOR_CXXFILT})
-if(ZorClang)
-  list(APPEND ZorExportsArgs --clang ${ZorClang})
+# A DLL's export table is compared with the ELF library's export list.
+if(WIN32)
+  string(REGEX REPLACE "g\\+\\+(-posix)?$" "" ZorToolPrefix ${CMAKE_CXX_COMPILER})
+  find_program(ZOR_OBJDUMP NAMES ${ZorToolPrefix}objdump objdump)
+  find_program(ZOR_PE_NM NAMES ${ZorToolPrefix}nm nm)
+  find_program(ZOR_PE_CXXFILT NAMES ${ZorToolPrefix}c++filt c++filt)
+  add_test(NAME Interface.DllExports
+           COMMAND ${Python3_EXECUTABLE} ${ZorInterfaceDir}/CheckDllExports.py
+                   --library $<TARGET_FILE:ZorUtilities> --syskern $<TARGET_FILE:SYSKERN>
+                   --expected ${PROJECT_SOURCE_DIR}/abi/ZorUtilities.symbols
+                   --objdump ${ZOR_OBJDUMP} --nm ${ZOR_PE_NM} --cxxfilt ${ZOR_PE_CXXFILT})
+  set_tests_properties(Interface.DllExports PROPERTIES LABELS interface)
+else()
+  set(ZorExportsArgs
+    --library $<TARGET_FILE:ZorUtilities>
+    --headers ${ZORUTILITIES_PUBLIC_HEADERS}
+    --include ${ZorPublicIncludeDirs}
+    --nm ${ZOR_NM} --readelf ${ZOR_READELF} --cxxfilt ${ZOR_CXXFILT})
+  if(ZorClang)
+    list(APPEND ZorExportsArgs --clang ${ZorClang})
+  endif()
+  if(ZorInstrumented)
+    list(APPEND ZorExportsArgs --instrumented)
+  endif()
+  add_test(NAME Interface.Exports
+           COMMAND ${Python3_EXECUTABLE} ${ZorInterfaceDir}/CheckExports.py ${ZorExportsArgs})
+  set_tests_properties(Interface.Exports PROPERTIES LABELS interface)
 endif()
-if(ZorInstrumented)
-  list(APPEND ZorExportsArgs --instrumented)
-endif()
-add_test(NAME Interface.Exports
-         COMMAND ${Python3_EXECUTABLE} ${ZorInterfaceDir}/CheckExports.py ${ZorExportsArgs})
-set_tests_properties(Interface.Exports PROPERTIES LABELS interface)
 
 # The marker, found at run time by its plain name; silent load and unload.
 add_executable(ZorMarkerLoad interface/MarkerLoad.cpp)
 target_link_libraries(ZorMarkerLoad PRIVATE ZorUtilitiesWarnings ${CMAKE_DL_LIBS})
 add_dependencies(ZorMarkerLoad ZorUtilities)
-add_test(NAME Interface.MarkerLoad COMMAND ZorMarkerLoad $<TARGET_FILE:ZorUtilities>)
+# Windows looks for the DLL by name beside the executable, as a client would.
+if(WIN32)
+  set(ZorMarkerLoadPath $<TARGET_FILE_NAME:ZorUtilities>)
+else()
+  set(ZorMarkerLoadPath $<TARGET_FILE:ZorUtilities>)
+endif()
+add_test(NAME Interface.MarkerLoad COMMAND ZorMarkerLoad ${ZorMarkerLoadPath})
 set_tests_properties(Interface.MarkerLoad PROPERTIES LABELS interface FAIL_REGULAR_EXPRESSION ".")
 
 #--- Virtual slot order ------------------------------------------------------------
@@ -91,6 +111,12 @@ zor_add_test(ZorVirtualSlotTest SOURCES interface/VirtualSlotTest.cpp)
 target_include_directories(ZorVirtualSlotTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
 
 #--- The installed package, used by clients ------------------------------------------
+# The test installs an ELF shared library and runs its clients natively: it
+# needs a build for the host (or one the host runs, such as -m32).
+if(WIN32 OR CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "Interface.InstallConsumer left out: the host does not run this build's clients")
+  return()
+endif()
 set(ZorPublicHeaderNames "")
 foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
   get_filename_component(HeaderName ${Header} NAME)

@@ -6,13 +6,22 @@
 # They skip (exit 77) when gdb or its Python is missing. They are disabled in
 # sanitizer builds: LeakSanitizer refuses to run under a debugger (ptrace),
 # and the printers do not depend on the instrumentation, so the other builds'
-# runs cover them.
+# runs cover them. They are disabled too where the host's gdb cannot run the
+# debuggee: in a Windows build and in one whose tests run under an emulator.
 
 set(ZOR_PRINTER_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/prettyprinters)
 set(ZOR_PRINTER_RUNNER ${ZOR_PRINTER_TEST_DIR}/run_printer_test.sh)
 
+set(ZorPrinterTestsOff "")
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-  message(STATUS "Pretty-printer tests disabled: sanitizer build")
+  set(ZorPrinterTestsOff "sanitizer build")
+elseif(WIN32)
+  set(ZorPrinterTestsOff "Windows build")
+elseif(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ZorPrinterTestsOff "run under an emulator")
+endif()
+if(ZorPrinterTestsOff)
+  message(STATUS "Pretty-printer tests disabled: ${ZorPrinterTestsOff}")
   foreach(Test PrettyPrinters PrettyPrintersStripped PrettyPrintersAutoLoad)
     add_test(NAME ${Test} COMMAND ${CMAKE_COMMAND} -E true)
     set_tests_properties(${Test} PROPERTIES DISABLED TRUE)
