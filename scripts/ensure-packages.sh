@@ -2,6 +2,7 @@
 # Installs the Debian packages a purpose needs, when they are missing.
 #   bash scripts/ensure-packages.sh check   # what scripts/check.sh needs
 #   bash scripts/ensure-packages.sh bench   # the benchmark peers and the plot
+#   bash scripts/ensure-packages.sh cross   # cross toolchains and emulators
 # Needs root for apt-get; without it, says what is missing and goes on, so
 # that the steps that need a missing tool can report it themselves.
 set -uo pipefail
@@ -12,7 +13,12 @@ case "${1:-}" in
                  clang-format clang-tidy python3) ;;
   bench) wanted=(libbenchmark-dev libtsl-ordered-map-dev llvm-14-dev libabsl-dev libboost-dev
                  gnuplot-nox valgrind python3) ;;
-  *) echo "usage: $0 check|bench" >&2; exit 2 ;;
+  # g++-12-multilib rather than g++-multilib: Debian's gcc-multilib conflicts
+  # with its cross compilers (cmake/toolchains/linux-i686.cmake copes).
+  cross) wanted=(cmake ninja-build python3 googletest binutils-mingw-w64-x86-64
+                 g++-mingw-w64-x86-64-posix wine64 g++-12-multilib g++-aarch64-linux-gnu
+                 qemu-user) ;;
+  *) echo "usage: $0 check|bench|cross" >&2; exit 2 ;;
 esac
 
 missing=()
