@@ -67,9 +67,17 @@ for platform in "${platforms[@]}"; do
   fi
 
   if [[ $platform == windows-x64 ]]; then
-    # A Wine prefix of the build's own, created on first use.
+    # A Wine prefix of the build's own and one Wine server for the whole
+    # step: left to itself, the server quits a few seconds after its last
+    # program, and a test starting just then fails with "wine client error:
+    # recvmsg: Connection reset by peer".
     export WINEPREFIX="$root/$build/wine" WINEDEBUG=-all
     wine_prefixes+=("$WINEPREFIX")
+    mkdir -p "$WINEPREFIX"
+    /usr/lib/wine/wineserver -p
+    # Set the prefix up once, before the build runs the test programs (to
+    # list their tests) several at a time.
+    quietly "$build/wineboot.log" /usr/lib/wine/wine64 wineboot --init
   fi
   quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,8 +3,10 @@
 // Clients call the tables and iterators through vtables laid out by their own
 // compiler from our headers, so each virtual operation must keep its slot.
 // Under the Itanium C++ ABI a pointer to a virtual member holds 1 + the byte
-// offset of its slot, which tells the prefix and postfix operator++ apart
-// where the compiler's class dump (CheckVirtualSlots.py) names both alike.
+// offset of its slot (ARM's variant, aarch64 included: the offset itself,
+// with the virtual flag in the adjustment's low bit), which tells the prefix
+// and postfix operator++ apart where the compiler's class dump
+// (CheckVirtualSlots.py) names both alike.
 // Slot 0 and 1 are the destructor pair; the operations follow from slot 2.
 //
 //===----------------------------------------------------------------------===//
@@ -32,9 +34,15 @@ template <typename MemberPointer> long SlotOf(MemberPointer Pointer) {
   } Representation;
   static_assert(sizeof(MemberPointer) == sizeof(Representation), "Itanium member pointer");
   std::memcpy(&Representation, &Pointer, sizeof(Representation));
+#if defined(__arm__) || defined(__aarch64__)
+  if ((Representation.Adj & 1) == 0)
+    return -1;
+  return static_cast<long>(Representation.Ptr / sizeof(void*));
+#else
   if ((Representation.Ptr & 1u) == 0)
     return -1;
   return static_cast<long>((Representation.Ptr - 1) / sizeof(void*));
+#endif
 }
 
 struct SlotCase {
@@ -139,8 +147,8 @@ std::vector<SlotCase> AllCases() {
 class VirtualSlotTest : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(VirtualSlotTest, OperationKeepsItsSlot) {
-#if !defined(__x86_64__) && !defined(__i386__)
-  GTEST_SKIP() << "member pointer layout read here is that of x86 Itanium ABI targets";
+#if !defined(__x86_64__) && !defined(__i386__) && !defined(__arm__) && !defined(__aarch64__)
+  GTEST_SKIP() << "member pointer layout read here is that of x86 and ARM Itanium ABI targets";
 #endif
   EXPECT_EQ(GetParam().Slot, GetParam().Expected) << GetParam().Operation;
 }
