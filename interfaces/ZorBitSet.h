@@ -55,7 +55,7 @@ public:
 
   /// Sets (Value non-zero) or clears bit Bit, growing the storage first when
   /// the bit lies beyond it.
-  ZOR_UTILITIES_EXPORT void Set(unsigned int Bit, unsigned char Value) {
+  ZOR_UTILITIES_INLINE_EXPORT void Set(unsigned int Bit, unsigned char Value) {
     const unsigned int Byte = Bit >> 3;
     if (Byte >= static_cast<unsigned int>(NbBytes) && !Resize(Byte + 1, 1))
       return;
@@ -69,7 +69,7 @@ public:
   /// grows.
   void SetAllBits(unsigned char Value);
   /// 1 if bit Bit is set; 0 if clear or beyond the storage. Never grows.
-  ZOR_UTILITIES_EXPORT unsigned char Test(unsigned int Bit) const {
+  ZOR_UTILITIES_INLINE_EXPORT unsigned char Test(unsigned int Bit) const {
     const unsigned int Byte = Bit >> 3;
     if (Byte >= static_cast<unsigned int>(NbBytes))
       return 0;

@@ -72,7 +72,7 @@ public:
   /// position of 0 or less or beyond the count. \note Linear in Position.
   unsigned char GetElem(int Position, void*& Element) const;
   /// The number of elements held.
-  ZOR_UTILITIES_EXPORT int GetNbElems() const { return NbElems; }
+  ZOR_UTILITIES_INLINE_EXPORT int GetNbElems() const { return NbElems; }
   /// Destroys every atom. The bucket array and its size stay.
   void RemoveAll();
 

@@ -18,10 +18,12 @@
 #   abi         exported symbols and ABI against the checked-in baseline
 #   docs        the API documentation, warnings as errors
 #   format      clang-format and clang-tidy over the tree
+#   cross       Windows x64 (MinGW-w64, Wine), 32-bit x86 and aarch64 Linux
+#               (qemu-user) builds, each with its tests
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
-ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format)
+ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format cross)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
 
 bash scripts/ensure-packages.sh check

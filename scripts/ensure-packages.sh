@@ -3,6 +3,7 @@
 # listed in scripts/packages/<purpose>.txt, in one apt-get install.
 #   bash scripts/ensure-packages.sh check   # what scripts/check.sh needs
 #   bash scripts/ensure-packages.sh bench   # the benchmark peers and the plot
+#   bash scripts/ensure-packages.sh cross   # cross toolchains and emulators
 # Needs root for apt-get; without it, says what is missing and goes on, so
 # that the steps that need a missing tool can report it themselves.
 set -uo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit
 
 list="scripts/packages/${1:-}.txt"
 if [[ -z "${1:-}" || ! -f "$list" ]]; then
-  echo "usage: $0 check|bench (the lists in scripts/packages/)" >&2
+  echo "usage: $0 check|bench|cross (the lists in scripts/packages/)" >&2
   exit 2
 fi
 mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")

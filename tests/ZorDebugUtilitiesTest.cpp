@@ -23,6 +23,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t TicksPerSecond = 10000000;
@@ -55,6 +60,28 @@ constexpr std::int64_t UtcTicks(std::int64_t Year, int Month, int Day, int Hour,
 static_assert(UtcTicks(1970, 1, 1, 0, 0, 0) == 0, "epoch");
 static_assert(UtcTicks(2000, 3, 1, 0, 0, 0) == 951868800 * TicksPerSecond, "known date");
 
+// The C runtime's time zone and local-time calls, as the library uses them.
+#if defined(_WIN32)
+void SetZone(const char* Zone) { _putenv_s("TZ", Zone); }
+void ClearZone() { _putenv_s("TZ", ""); } // an empty value removes it
+void ApplyZone() { _tzset(); }
+bool LocalTime(std::time_t Time, std::tm& Local) { return localtime_s(&Local, &Time) == 0; }
+// The CRT converts only readings from 1970 to 3000; the library then gives
+// the invalid text, which the cases below expect for such readings.
+constexpr bool ConvertsEveryFourDigitYear = false;
+#else
+void SetZone(const char* Zone) { setenv("TZ", Zone, 1); }
+void ClearZone() { unsetenv("TZ"); }
+void ApplyZone() { tzset(); }
+bool LocalTime(std::time_t Time, std::tm& Local) { return localtime_r(&Time, &Local) != nullptr; }
+constexpr bool ConvertsEveryFourDigitYear = true;
+#endif
+
+// Whole seconds of a reading, rounded down.
+std::int64_t FloorSeconds(std::int64_t Ticks) {
+  return Ticks / TicksPerSecond - (Ticks % TicksPerSecond < 0 ? 1 : 0);
+}
+
 // Sets TZ for the life of the object and restores the previous zone after.
 class ScopedTimeZone {
 public:
@@ -63,15 +90,15 @@ public:
       HadZone = true;
       OldZone = Old;
     }
-    setenv("TZ", Zone, 1);
-    tzset();
+    SetZone(Zone);
+    ApplyZone();
   }
   ~ScopedTimeZone() {
     if (HadZone)
-      setenv("TZ", OldZone.c_str(), 1);
+      SetZone(OldZone.c_str());
     else
-      unsetenv("TZ");
-    tzset();
+      ClearZone();
+    ApplyZone();
   }
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
@@ -83,10 +110,18 @@ private:
 
 // The wall clock as the library reads it.
 std::int64_t NowTicks() {
+#if defined(_WIN32)
+  FILETIME Now{};
+  GetSystemTimePreciseAsFileTime(&Now);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(Now.dwHighDateTime) << 32) |
+                                   Now.dwLowDateTime) -
+         116444736000000000;
+#else
   timespec Now{};
   clock_gettime(CLOCK_REALTIME, &Now);
   return static_cast<std::int64_t>(Now.tv_sec) * TicksPerSecond +
          static_cast<std::int64_t>(Now.tv_nsec) / 100;
+#endif
 }
 
 // 19 characters: digits, with '_' at index 8 and '.' at index 15.
@@ -116,7 +151,12 @@ class TimeStampFormatTest : public testing::TestWithParam<FormatCase> {};
 TEST_P(TimeStampFormatTest, RendersReadingInLocalTime) {
   const FormatCase& Case = GetParam();
   const ScopedTimeZone Zone(Case.Zone);
-  EXPECT_EQ(ZorTimeStampFormat::FormatTicks(Case.Ticks), Case.Expected) << "ticks " << Case.Ticks;
+  std::string Expected = Case.Expected;
+  std::tm Local{};
+  if (!ConvertsEveryFourDigitYear &&
+      !LocalTime(static_cast<std::time_t>(FloorSeconds(Case.Ticks)), Local))
+    Expected = InvalidText;
+  EXPECT_EQ(ZorTimeStampFormat::FormatTicks(Case.Ticks), Expected) << "ticks " << Case.Ticks;
 }
 
 const FormatCase FormatCases[] = {
@@ -138,6 +178,10 @@ const FormatCase FormatCases[] = {
     {"JustOverOneSecondBeforeEpoch", Utc, -TicksPerSecond - 1, "19691231_235958.999"},
     {"Before1970", Utc, UtcTicks(1969, 7, 20, 20, 17, 40, 123 * TicksPerMillisecond),
      "19690720_201740.123"},
+    // Where a 32-bit time_t ends: 2^31 seconds after the epoch, and one
+    // second beyond -2^31.
+    {"TimeT32Overflow", Utc, UtcTicks(2038, 1, 19, 3, 14, 8, 1), "20380119_031408.000"},
+    {"TimeT32Underflow", Utc, UtcTicks(1901, 12, 13, 20, 45, 51), "19011213_204551.000"},
     {"YearZero", Utc, UtcTicks(0, 1, 1, 0, 0, 0), "00000101_000000.000"},
     {"YearMinusOne", Utc, UtcTicks(0, 1, 1, 0, 0, 0) - 1, InvalidText},
     {"LastFourDigitYear", Utc, UtcTicks(9999, 12, 31, 23, 59, 59, TicksPerSecond - 1),
@@ -177,7 +221,12 @@ TEST(TimeStampFormatTest, DigitsReadBackAsTheLocalTime) {
       const std::int64_t Rest = (Ticks % TicksPerSecond + TicksPerSecond) % TicksPerSecond;
       const auto Time = static_cast<std::time_t>((Ticks - Rest) / TicksPerSecond);
       std::tm Local{};
-      ASSERT_NE(localtime_r(&Time, &Local), nullptr);
+      const bool Converted = LocalTime(Time, Local);
+      ASSERT_TRUE(Converted || !ConvertsEveryFourDigitYear) << Ticks;
+      if (!Converted) {
+        ASSERT_EQ(ZorTimeStampFormat::FormatTicks(Ticks), InvalidText) << Ticks;
+        continue;
+      }
 
       const std::string Text = ZorTimeStampFormat::FormatTicks(Ticks);
       ASSERT_TRUE(HasTimeStampShape(Text)) << Text;

@@ -140,6 +140,8 @@ TYPED_TEST_P(TableCoreTest, NullElementIsStoredButLeavesOnlyThroughRemoveAll) {
 }
 
 TYPED_TEST_P(TableCoreTest, RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   Exposed<typename TypeParam::Table> T;
   for (int Step = 0; Step < 7; ++Step)
     TypeParam::Insert(T, Ptr(TypeParam::OneChain[Step]));
@@ -177,6 +179,8 @@ TYPED_TEST_P(TableCoreTest, ChainOfSixDoublesAtTheNextInsertionKeepingOrder) {
 }
 
 TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   const Scope Balance;
   ZorHashTableBase* Base = nullptr;
   {
@@ -394,9 +398,10 @@ TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
 //===-- ZorHashTableUtilities ------------------------------------------------===//
 
 TEST(HashTableUtilitiesTest, CastsKeepTheLow32Bits) {
-  static_assert(sizeof(void*) == 8, "the cases below assume 64-bit pointers");
+  // With 32-bit pointers the casts keep every bit; the cases beyond them are
+  // left out there.
   struct Case {
-    std::uintptr_t Pointer;
+    std::uint64_t Pointer;
     int AsInt;
     KivULONG32 AsULong;
   };
@@ -405,16 +410,22 @@ TEST(HashTableUtilitiesTest, CastsKeepTheLow32Bits) {
       {1, 1, 1u},
       {0x7FFFFFFF, INT_MAX, 0x7FFFFFFFu},
       {0x80000000, INT_MIN, 0x80000000u},
+      {0xBFFFF123, -0x40000EDD, 0xBFFFF123u},
       {0xFFFFFFFF, -1, 0xFFFFFFFFu},
       {0x100000005, 5, 5u},
       {0xDEADBEEF80000001, INT_MIN + 1, 0x80000001u},
       {UINTPTR_MAX, -1, 0xFFFFFFFFu},
   };
+  int Tested = 0;
   for (const Case& C : Cases) {
-    EXPECT_EQ(ZorHashTableUtilities::CastPointerToInt(Ptr(C.Pointer)), C.AsInt) << C.Pointer;
-    EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Ptr(C.Pointer)), C.AsULong)
-        << C.Pointer;
+    if (C.Pointer > UINTPTR_MAX)
+      continue;
+    const void* Pointer = Ptr(static_cast<std::uintptr_t>(C.Pointer));
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToInt(Pointer), C.AsInt) << C.Pointer;
+    EXPECT_EQ(ZorHashTableUtilities::CastPointerToKivULONG32(Pointer), C.AsULong) << C.Pointer;
+    ++Tested;
   }
+  EXPECT_EQ(Tested, sizeof(void*) == 8 ? 9 : 7);
 }
 
 } // namespace

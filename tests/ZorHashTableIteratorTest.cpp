@@ -185,6 +185,8 @@ TYPED_TEST(IteratorTest, TwoIteratorsAreIndependent) {
 }
 
 TYPED_TEST(IteratorTest, LastReleaseFreesTheIteratorAndNoEarlierOne) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   this->Insert({1, 2});
   {
     const Scope Balance;

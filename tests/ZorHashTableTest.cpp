@@ -33,6 +33,8 @@ void FillBucketOne(Table& T, int Count) {
 }
 
 TEST(ZorHashTableTest, EachOperationAllocatesOnlyWhatItStores) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   struct Case {
     const char* Name;
     int Prefilled; // elements in bucket 1 before the operation
@@ -81,26 +83,32 @@ TEST(ZorHashTableTest, EachOperationAllocatesOnlyWhatItStores) {
 
 TEST(ZorHashTableTest, BucketIsThePointerValueModuloTheCount) {
   // Seven elements Start, Start + Stride, ...: the table doubles exactly when
-  // they share one bucket of 31, wherever they lie in the 64-bit range.
+  // they share one bucket of 31, wherever they lie in the pointer range. Cases
+  // beyond the platform's pointers (32-bit ones) are left out.
   struct Case {
-    std::uintptr_t Start;
-    std::uintptr_t Stride;
+    std::uint64_t Start;
+    std::uint64_t Stride;
     int BucketsAfter;
   };
   const Case Cases[] = {
       {1, 31, 62},
       {1, 1, 31},
+      {0xBF000005, 31, 62},                // the top of a 32-bit address space
+      {0xFFFFFFFF - 6 * 31, 31, 62},       // up to the largest 32-bit value
       {0xFFFFFFFF, 31, 62},                // crosses 2^32 after the first
-      {0x7F0000000005, 31, 62},            // typical user-space addresses
+      {0x7F0000000005, 31, 62},            // typical 64-bit user-space addresses
       {0x100000000, 0x100000000, 31},      // equal low 32 bits, 2^32 = 4 mod 31
       {0x100000000, 31 * 0x100000000, 62}, // all 4 mod 31
       {UINTPTR_MAX - 6 * 31, 31, 62},      // up to the largest pointer value
   };
   for (const Case& C : Cases) {
+    if (C.Start + 6 * C.Stride > UINTPTR_MAX)
+      continue;
     Table T;
     const void* Order[7];
     for (int Step = 0; Step < 7; ++Step) {
-      Order[Step] = Ptr(C.Start + C.Stride * static_cast<std::uintptr_t>(Step));
+      Order[Step] =
+          Ptr(static_cast<std::uintptr_t>(C.Start + C.Stride * static_cast<unsigned>(Step)));
       T.Insert(Order[Step]);
     }
     EXPECT_EQ(T.BucketCount(), C.BucketsAfter) << std::hex << C.Start << " + k * " << C.Stride;

@@ -131,6 +131,8 @@ TEST_F(WithAssocTest, EveryMissClearsEveryOutParameter) {
 }
 
 TEST_F(WithAssocTest, GetAssocAndRemoveHandsBackTheAssocAndRemovesOnce) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   const Scope Balance;
   void* A = nullptr;
   EXPECT_TRUE(T.GetAssocAndRemove(Ptr(2), A));

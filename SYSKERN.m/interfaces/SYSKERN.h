@@ -9,8 +9,14 @@
 #ifndef SYSKERN_H
 #define SYSKERN_H
 
+// Exported from SYSKERN.dll while it is built (SYSKERN_BUILDING), imported
+// by its clients; default visibility on ELF platforms.
 #if defined(_WIN32)
+#if defined(SYSKERN_BUILDING)
 #define SYSKERN_EXPORT __declspec(dllexport)
+#else
+#define SYSKERN_EXPORT __declspec(dllimport)
+#endif
 #else
 #define SYSKERN_EXPORT __attribute__((visibility("default")))
 #endif

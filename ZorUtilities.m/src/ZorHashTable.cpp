@@ -1,7 +1,11 @@
 //===- ZorHashTable.cpp - Insertion-ordered set of pointers ----------------===//
+// The atoms come first, before the public headers declare them: MinGW's g++
+// exports the type information of a class that a DLL-exported class named
+// before its definition, here the atoms and the iterators that use them.
+#include "ZorHashTableAtoms.h"
+
 #include "ZorHashTable.h"
 
-#include "ZorHashTableAtoms.h"
 #include "ZorHashTableIteratorImpl.h"
 
 ZorHashTable::ZorHashTable() = default;

@@ -4,9 +4,13 @@
 // so reading one through the base pointer the core hands back is sound.
 //
 //===----------------------------------------------------------------------===//
+// The atoms come first, before the public headers declare them: MinGW's g++
+// exports the type information of a class that a DLL-exported class named
+// before its definition, here the atoms and the iterators that use them.
+#include "ZorHashTableAtoms.h"
+
 #include "ZorHashTableWithAssoc.h"
 
-#include "ZorHashTableAtoms.h"
 #include "ZorHashTableIteratorImpl.h"
 
 namespace {

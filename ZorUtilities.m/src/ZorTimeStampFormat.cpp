@@ -30,8 +30,14 @@ std::string ZorTimeStampFormat::FormatTicks(std::int64_t Ticks) {
 
   const auto Time = static_cast<std::time_t>(Seconds);
   std::tm Local;
+#if defined(_WIN32)
+  // The CRT's reentrant form; it refuses readings before 1970 and after 3000.
+  if (localtime_s(&Local, &Time) != 0)
+    return InvalidText;
+#else
   if (!localtime_r(&Time, &Local))
     return InvalidText;
+#endif
   const long long Year = 1900LL + Local.tm_year;
   if (Year < 0 || Year > 9999)
     return InvalidText;

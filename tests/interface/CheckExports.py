@@ -296,16 +296,36 @@ def read_sections(readelf, library):
     return sections
 
 
+def read_pointer_size(readelf, library):
+    """4 for an ELF32 library, 8 for ELF64."""
+    header = run([readelf, "-hW", library])
+    return 4 if re.search(r"Class:\s+ELF32", header) else 8
+
+
+def read_section_words(readelf, library, section, size):
+    """The little-endian words of a section, from readelf's hex dump."""
+    data = bytearray()
+    for line in run([readelf, "-x", section, library]).splitlines():
+        match = re.match(r"^\s+0x[0-9a-f]+ ((?:[0-9a-f]{2,8} ){1,4})", line + " ")
+        if match:
+            data += bytes.fromhex(match.group(1).replace(" ", ""))
+    return [int.from_bytes(data[i:i + size], "little") for i in range(0, len(data) - size + 1, size)]
+
+
 def read_pointer_relocations(readelf, library):
-    """{offset: target address or symbol name} of the dynamic relocations."""
+    """{offset: target address or symbol name} of the dynamic relocations.
+
+    A RELATIVE relocation with an addend (RELA, the 64-bit targets) gives its
+    target; without one (REL, 32-bit x86) the target is the word in place,
+    given here as None for the caller to read."""
     relocations = {}
     for line in run([readelf, "-rW", library]).splitlines():
         fields = line.split()
-        if len(fields) < 4 or not re.fullmatch(r"[0-9a-f]{8,16}", fields[0]):
+        if len(fields) < 3 or not re.fullmatch(r"[0-9a-f]{8,16}", fields[0]):
             continue
         offset = int(fields[0], 16)
         if fields[2].endswith("_RELATIVE"):
-            relocations[offset] = int(fields[3], 16)
+            relocations[offset] = int(fields[3], 16) if len(fields) >= 4 else None
         elif len(fields) >= 5:
             relocations[offset] = fields[4]
     return relocations
@@ -332,12 +352,16 @@ def check_load_time(args, report):
         if section in sections:
             report.error(f"thread-local storage ({section}) in the library")
     relocations = read_pointer_relocations(args.readelf, args.library)
+    pointer_size = read_pointer_size(args.readelf, args.library)
     for section, allowed in ((".init_array", CRT_INIT), (".fini_array", CRT_FINI)):
         if section not in sections:
             continue
         address, size = sections[section]
-        for entry in range(address, address + size, 8):  # 64-bit ELF: 8-byte entries
+        in_place = read_section_words(args.readelf, args.library, section, pointer_size)
+        for index, entry in enumerate(range(address, address + size, pointer_size)):
             target = relocations.get(entry)
+            if target is None and entry in relocations and index < len(in_place):
+                target = in_place[index]
             targets = by_address.get(target, []) if isinstance(target, int) else [target]
             if not targets or not set(targets) & allowed:
                 shown = ", ".join(str(t) for t in targets) or f"unresolved entry at {entry:#x}"

@@ -1,33 +1,55 @@
 //===- MarkerLoad.cpp - Find the marker the way a loader does -------------===//
 //
-// Loads libZorUtilities.so at run time, without linking against it, looks the
-// marker up under its plain C name and calls it; then unloads the library and
-// does it all again. The marker must answer 1 on every call. The program
-// prints nothing on success, so that output of the library's own during load
-// or unload shows up (the test fails on any output).
+// Loads the library (libZorUtilities.so, ZorUtilities.dll) at run time,
+// without linking against it, looks the marker up under its plain C name and
+// calls it; then unloads the library and does it all again. The marker must answer 1 on every call.
+// The program prints nothing on success, so that output of the library's own during load or unload
+// shows up (the test fails on any output).
 //
-//   MarkerLoad <path of libZorUtilities.so>
+//   MarkerLoad <path of the library>
 //
 //===----------------------------------------------------------------------===//
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace {
 
 const char MarkerName[] = "NORVALE_QBX2_INTERNAL_ZorUtilities";
 
+// The platform's loader behind one small interface.
+#if defined(_WIN32)
+using LibraryHandle = HMODULE;
+LibraryHandle Load(const char* Path) { return LoadLibraryA(Path); }
+void* Find(LibraryHandle Library, const char* Name) {
+  return reinterpret_cast<void*>(GetProcAddress(Library, Name));
+}
+bool Unload(LibraryHandle Library) { return FreeLibrary(Library) != 0; }
+const char* LastError() { return "see GetLastError"; }
+#else
+using LibraryHandle = void*;
+LibraryHandle Load(const char* Path) { return dlopen(Path, RTLD_NOW | RTLD_LOCAL); }
+void* Find(LibraryHandle Library, const char* Name) { return dlsym(Library, Name); }
+bool Unload(LibraryHandle Library) { return dlclose(Library) == 0; }
+const char* LastError() { return dlerror(); }
+#endif
+
 bool LoadCallUnload(const char* Path) {
-  void* Library = dlopen(Path, RTLD_NOW | RTLD_LOCAL);
+  LibraryHandle Library = Load(Path);
   if (!Library) {
-    std::fprintf(stderr, "MarkerLoad: dlopen failed: %s\n", dlerror());
+    std::fprintf(stderr, "MarkerLoad: loading %s failed: %s\n", Path, LastError());
     return false;
   }
-  void* Symbol = dlsym(Library, MarkerName);
+  void* Symbol = Find(Library, MarkerName);
   if (!Symbol) {
     std::fprintf(stderr, "MarkerLoad: %s not found under its plain name\n", MarkerName);
-    dlclose(Library);
+    Unload(Library);
     return false;
   }
   int (*Marker)() = nullptr;
@@ -42,8 +64,8 @@ bool LoadCallUnload(const char* Path) {
       Good = false;
     }
   }
-  if (dlclose(Library) != 0) {
-    std::fprintf(stderr, "MarkerLoad: dlclose failed: %s\n", dlerror());
+  if (!Unload(Library)) {
+    std::fprintf(stderr, "MarkerLoad: unloading failed: %s\n", LastError());
     Good = false;
   }
   return Good;
@@ -53,7 +75,7 @@ bool LoadCallUnload(const char* Path) {
 
 int main(int Argc, char** Argv) {
   if (Argc != 2) {
-    std::fprintf(stderr, "usage: MarkerLoad <path of libZorUtilities.so>\n");
+    std::fprintf(stderr, "usage: MarkerLoad <path of the library>\n");
     return 2;
   }
   const bool Good = LoadCallUnload(Argv[1]) && LoadCallUnload(Argv[1]);

@@ -6,6 +6,12 @@
 #include <new>
 
 namespace {
+#if defined(_WIN32)
+std::size_t UsableSize(void* Block) { return _msize(Block); }
+#else
+std::size_t UsableSize(void* Block) { return malloc_usable_size(Block); }
+#endif
+
 // Plain integers: the replaced operators may run before main and must not
 // depend on constructors of other objects.
 std::size_t AllocationCount = 0;
@@ -23,7 +29,7 @@ void* Allocate(std::size_t Size) {
   if (!Block)
     throw std::bad_alloc();
   ++AllocationCount;
-  LiveByteCount += malloc_usable_size(Block);
+  LiveByteCount += UsableSize(Block);
   return Block;
 }
 
@@ -31,7 +37,7 @@ void Release(void* Block) noexcept {
   if (!Block)
     return;
   ++ReleaseCount;
-  LiveByteCount -= malloc_usable_size(Block);
+  LiveByteCount -= UsableSize(Block);
   std::free(Block);
 }
 } // namespace

@@ -14,6 +14,18 @@
 #include <functional>
 
 namespace AllocationFailureInjector {
+/// Whether the replaced operators also serve the allocations made inside the
+/// library. Not where it is a Windows DLL: a DLL is bound to the C++ runtime's
+/// operators when it is linked, and no definition in the executable takes
+/// their place. Tests that count the library's allocations skip there.
+#if defined(_WIN32)
+constexpr bool ServesTheLibrary = false;
+#else
+constexpr bool ServesTheLibrary = true;
+#endif
+constexpr const char* NotServingTheLibrary =
+    "the counting operator new cannot replace a DLL's (Windows)";
+
 /// Allocations made since the process started (operator new and new[]).
 std::size_t Allocations();
 /// Releases of non-null pointers since the process started.
