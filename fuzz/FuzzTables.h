@@ -232,7 +232,10 @@ public:
     Assocs.emplace(Element, Assoc);
     if (ChainLength > 5) {
       const int Doubled = static_cast<int>(static_cast<unsigned int>(Size) * 2u);
-      if (CanAllocate(Doubled))
+      // The growth bound of ZorHashTableBase.h: 4096 buckets, or 64 per
+      // element.
+      const bool WithinBound = Doubled <= 4096 || Doubled <= 64LL * NbElems();
+      if (WithinBound && CanAllocate(Doubled))
         Size = Doubled;
     }
     return true;

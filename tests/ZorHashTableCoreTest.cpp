@@ -377,33 +377,35 @@ TEST(ResizeTest, RefusedDoublingLeavesTheTableAsItWas) {
 TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
   struct Case {
     unsigned int Constructed;
-    int Requested; // what Resize asks of Allocate
+    std::vector<int> Requested; // what Resize asks of Allocate
     int Result;
+    bool Stores; // the first insertion obtains an array (the test caps it at 4096)
   };
   const Case Cases[] = {
-      {31u, 62, 0},
-      {1u, 2, 0},
-      {1u << 29, 1 << 30, -666},             // positive, refused by the test's cap
-      {1u << 30, INT_MIN, -666},             // 2^31 reads as negative
-      {(1u << 30) + 5u, INT_MIN + 10, -666}, //
-      {0x7FFFFFFFu, -2, -666},               //
-      {0x80000000u, 0, -666},                // already negative: wraps to 0
-      {0xFFFFFFFFu, -2, -666},               //
-      {0u, 0, -666},                         //
+      {31u, {62}, 0, true},
+      {1u, {2}, 0, true},
+      {1u << 11, {1 << 12}, 0, true},     // up to 4096 buckets, whatever the count
+      {1u << 12, {}, -666, true},         // beyond, at most 64 buckets per element
+      {1u << 29, {}, -666, false},        //
+      {1u << 30, {INT_MIN}, -666, false}, // 2^31 reads as negative
+      {(1u << 30) + 5u, {INT_MIN + 10}, -666, false},
+      {0x7FFFFFFFu, {-2}, -666, false}, //
+      {0x80000000u, {0}, -666, false},  // already negative: wraps to 0
+      {0xFFFFFFFFu, {-2}, -666, false}, //
+      {0u, {0}, -666, false},           //
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Constructed);
     AllocationRecordingTable T(C.Constructed);
     T.Insert(Ptr(1)); // creates the array when the count is usable
-    const bool Usable = C.Result == 0;
-    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
+    EXPECT_EQ(T.Contains(Ptr(1)), C.Stores ? 1 : 0);
     T.Requests.clear();
 
     EXPECT_EQ(T.CallResize(), C.Result);
-    EXPECT_EQ(T.Requests, std::vector<int>{C.Requested});
-    EXPECT_EQ(T.BucketCount(), Usable ? C.Requested : static_cast<int>(C.Constructed));
-    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
-    EXPECT_EQ(T.GetNbElems(), Usable ? 1 : 0);
+    EXPECT_EQ(T.Requests, C.Requested);
+    EXPECT_EQ(T.BucketCount(), C.Result == 0 ? C.Requested[0] : static_cast<int>(C.Constructed));
+    EXPECT_EQ(T.Contains(Ptr(1)), C.Stores ? 1 : 0);
+    EXPECT_EQ(T.GetNbElems(), C.Stores ? 1 : 0);
   }
 }
 

@@ -93,7 +93,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
     EXPECT_NE(Report.File[0], '/') << "the path is relative to the repository: " << Report.File;
     EXPECT_GT(Report.Line, 0);
 
-    EXPECT_EQ(T.BucketCount(), 62);
+    EXPECT_EQ(T.BucketCount(), 31) << "the doubling is undone";
     ASSERT_EQ(T.GetNbElems(), 7);
     ZorHashTableIterator* It = T.GetIterator();
     int Walked = 0;
@@ -106,8 +106,8 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
       EXPECT_TRUE(T.GetElem(Position, Element));
       EXPECT_EQ(Element, Ptr(static_cast<std::uintptr_t>(Position)));
     }
-    for (std::uintptr_t E : {1, 2, 4, 5, 7})
-      EXPECT_TRUE(T.Contains(Ptr(E))) << "an atom with a valid index is where it belongs: " << E;
+    for (std::uintptr_t E = 1; E <= 7; ++E)
+      EXPECT_TRUE(T.Contains(Ptr(E))) << "every atom stays in its chain: " << E;
 
     T.Remove(Ptr(4));
     EXPECT_EQ(T.GetNbElems(), 6);
