@@ -9,14 +9,18 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
+#include "HostileTables.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,7 @@ void KivFatalError(const char* Message, const char* Text1, const char* Text2, co
 namespace {
 
 TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) {
+  Report = FatalErrorReport{};
   const AllocationFailureInjector::Scope Balance;
   {
     IndexLostOnGrowthTable T;
@@ -114,6 +119,82 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
     EXPECT_EQ(T.GetIndex(Ptr(5)), 4);
   }
   EXPECT_EQ(Balance.Leaked(), 0) << "destroying the table releases every atom";
+}
+
+// Each breach of an override's contract is reported once and refused: the
+// table holds what it held, and nothing leaks or is freed twice.
+TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
+  using TableSupport::IsWholeTable;
+  const std::vector<const void*> Three = {Ptr(1), Ptr(2), Ptr(3)};
+  struct Case {
+    const char* Message;
+    std::function<void()> Run;
+  };
+  const Case Cases[] = {
+      {"AssertionFailed:Atom!=Probe",
+       [] {
+         HostileTables::ProbeReturningTable T;
+         T.Insert(Ptr(1));
+         EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+       }},
+      {"AssertionFailed:Atom!=FirstAtom&&!Atom->PrevInOrder",
+       [&] {
+         for (const bool GiveFirst : {true, false}) {
+           HostileTables::StoredAtomReturningTable T(3, GiveFirst);
+           for (const void* E : Three)
+             T.Insert(E);
+           T.Insert(Ptr(4));
+           EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
+         }
+       }},
+      {"AssertionFailed:NewBuckets!=Buckets",
+       [] {
+         HostileTables::ArrayInUseTable T;
+         std::vector<const void*> Order;
+         for (std::uintptr_t E = 1; E <= 218; E += 31) { // eight in bucket 1
+           T.Insert(Ptr(E));
+           Order.push_back(Ptr(E));
+         }
+         EXPECT_EQ(T.BucketCount(), 31);
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
+       }},
+      {"AssertionFailed:TableUnchanged",
+       [] {
+         for (const int Nested : {1, 7}) {
+           HostileTables::ReentrantTable T(Nested);
+           T.Insert(Ptr(1)); // refused: only the nested insertions stay
+           std::vector<const void*> Order;
+           for (std::uintptr_t E = 1; E <= static_cast<std::uintptr_t>(Nested); ++E)
+             Order.push_back(Ptr(1 + 31 * E));
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested));
+           T.Insert(Ptr(1));
+           Order.push_back(Ptr(1));
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested + 1));
+         }
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Message);
+    Report = FatalErrorReport{};
+    const AllocationFailureInjector::Scope Balance;
+    C.Run();
+    EXPECT_GE(Report.Calls, 1);
+    EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, C.Message);
+    EXPECT_EQ(Balance.Leaked(), 0);
+  }
+}
+
+TEST(ZorHashTableFatalErrorReturnsTest, AddRefAtIntMaxKeepsTheCount) {
+  Report = FatalErrorReport{};
+  ZorHashTable T;
+  auto* It = new HostileTables::CounterIterator(&T);
+  It->SetRefCount(INT_MAX);
+  EXPECT_EQ(It->AddRef(), INT_MAX);
+  EXPECT_EQ(Report.Calls, 1);
+  EXPECT_STREQ(Report.Message, "AssertionFailed:RefCount<INT_MAX");
+  It->SetRefCount(1);
+  It->Release();
 }
 
 } // namespace

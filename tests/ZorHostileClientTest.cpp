@@ -12,6 +12,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
+#include "HostileTables.h"
 #include "TableSupport.h"
 
 #include "ZorDebugUtilities.h"
@@ -144,62 +145,7 @@ TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
 
 const char* const FatalAt = " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][0-9]*";
 
-class ProbeReturningTable : public ZorHashTable {
-protected:
-  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
-    return const_cast<ZorHashTableAtomBase*>(Probe);
-  }
-};
-
-// Makes atoms as the library does until Stored atoms exist, then hands back
-// the first or the last of them again.
-class StoredAtomReturningTable : public ZorHashTable {
-public:
-  StoredAtomReturningTable(int Stored, bool GiveFirst) : Stored(Stored), GiveFirst(GiveFirst) {}
-
-protected:
-  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
-    if (static_cast<int>(Made.size()) < Stored) {
-      Made.push_back(ZorHashTable::CreateNewAtom(Probe));
-      return Made.back();
-    }
-    return GiveFirst ? Made.front() : Made.back();
-  }
-
-private:
-  int Stored;
-  bool GiveFirst;
-  mutable std::vector<ZorHashTableAtomBase*> Made;
-};
-
-class ArrayInUseTable : public ZorHashTable {
-protected:
-  ZorHashTableAtomBase** Allocate(int Count) const override {
-    return Buckets ? Buckets : ZorHashTable::Allocate(Count);
-  }
-};
-
-// The first CreateNewAtom inserts Nested further elements into its own
-// table, all in the chain of the first element, 1.
-class ReentrantTable : public ZorHashTable {
-public:
-  explicit ReentrantTable(int Nested) : Nested(Nested) {}
-
-protected:
-  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
-    if (!Done) {
-      Done = true;
-      auto* Self = const_cast<ReentrantTable*>(this);
-      for (std::uintptr_t E = 1; E <= static_cast<std::uintptr_t>(Nested); ++E)
-        Self->Insert(Ptr(1 + 31 * E));
-    }
-    return ZorHashTable::CreateNewAtom(Probe);
-  }
-
-private:
-  int Nested;
-  mutable bool Done = false;
-};
+using namespace HostileTables;
 
 TEST(HostileOverrideDeathTest, CreateNewAtomGivingTheProbeIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -306,17 +252,6 @@ TEST(HostileOverrideTest, ExceptionDuringGrowthPassesAndLeavesTheTableWhole) {
 }
 
 //===-- Iterators at the edges of their counters --------------------------===//
-
-// An iterator of the library's base class, with its counters in reach.
-class CounterIterator : public ZorHashTableBaseIterator {
-public:
-  explicit CounterIterator(const ZorHashTableBase* Table) : ZorHashTableBaseIterator(Table) {}
-  void SetRefCount(int Count) { RefCount = Count; }
-  void SetPosition(int At) { Position = At; }
-  int GetPosition() const { return Position; }
-  void Advance() { ZorHashTableBaseIterator::operator++(1); }
-  bool AtEnd() const { return End() != 0; }
-};
 
 TEST(IteratorCounterTest, PositionWrapsPastIntMaxAndTheCursorMovesOn) {
   // Under UBSan a signed overflow here ends the program.
