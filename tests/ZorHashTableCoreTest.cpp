@@ -11,6 +11,8 @@
 #include "AllocationFailureInjector.h"
 #include "TableSupport.h"
 
+#include "ZorHashTableAtoms.h"
+
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
 #include "ZorHashTableUtilities.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -67,6 +70,29 @@ struct VertexTagTable : TagTableAdapter<ZorVertexTagVertexHashTable, ZorVertex> 
 struct FaceTagTable : TagTableAdapter<ZorFaceTagFaceHashTable, ZorFace> {
   static constexpr const char* Name = "ZorFaceTagFaceHashTable";
 };
+
+// Every chain is linked both ways (each atom's PrevInBucket is the atom
+// before it, null at the head) and the chains hold NbElems atoms in all.
+// Reads the library's internal atom, so that a stale back link shows in any
+// build, not only under AddressSanitizer.
+template <class Table>::testing::AssertionResult ChainsAreLinked(const Table& T) {
+  if (!T.HasBuckets())
+    return ::testing::AssertionSuccess();
+  int Atoms = 0;
+  for (int Index = 0; Index < T.BucketCount(); ++Index) {
+    const ZorHashTableAtomBase* Prev = nullptr;
+    for (const ZorHashTableAtomBase* Atom = T.BucketArray()[Index]; Atom;
+         Prev = Atom, Atom = Atom->NextInBucket, ++Atoms)
+      if (Atom->PrevInBucket != Prev)
+        return ::testing::AssertionFailure()
+               << "bucket " << Index << ": the atom of " << Atom->Elem << " links back to "
+               << Atom->PrevInBucket << ", not " << Prev;
+  }
+  if (Atoms != T.GetNbElems())
+    return ::testing::AssertionFailure()
+           << Atoms << " atoms in chains, " << T.GetNbElems() << " counted";
+  return ::testing::AssertionSuccess();
+}
 
 template <class Adapter> class TableCoreTest : public ::testing::Test {
 protected:
@@ -133,6 +159,33 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
     Reinserted.push_back(Ptr(C.Removed));
     TypeParam::Insert(T, Ptr(C.Removed));
     EXPECT_TRUE(this->Holds(T, Reinserted));
+  }
+}
+
+TYPED_TEST_P(TableCoreTest, TwoRemovalsFromOneChainKeepItLinked) {
+  // Five elements in bucket 1, removed two at a time in every order: the
+  // second removal follows the back link the first one repaired.
+  const std::vector<const void*> Chain = {Ptr(1), Ptr(32), Ptr(63), Ptr(94), Ptr(125)};
+  for (const void* First : Chain) {
+    for (const void* Second : Chain) {
+      if (Second == First)
+        continue;
+      SCOPED_TRACE(testing::Message() << First << " then " << Second);
+      typename TypeParam::Table T;
+      this->InsertAll(T, Chain);
+      std::vector<const void*> Left = Chain;
+      for (const void* Removed : {First, Second}) {
+        TypeParam::Remove(T, Removed);
+        Left.erase(std::find(Left.begin(), Left.end(), Removed));
+        ASSERT_TRUE(ChainsAreLinked(T));
+        ASSERT_TRUE(this->Holds(T, Left));
+      }
+      this->InsertAll(T, {First, Second});
+      Left.push_back(First);
+      Left.push_back(Second);
+      EXPECT_TRUE(ChainsAreLinked(T));
+      EXPECT_TRUE(this->Holds(T, Left));
+    }
   }
 }
 
@@ -210,6 +263,7 @@ TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
 
 REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter,
                             DuplicateIsStoredOnce, RemovalClosesUpPositionsAndReinsertionGoesLast,
+                            TwoRemovalsFromOneChainKeepItLinked,
                             NullElementIsStoredButLeavesOnlyThroughRemoveAll,
                             RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking,
                             ChainOfSixDoublesAtTheNextInsertionKeepingOrder,

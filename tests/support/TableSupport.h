@@ -32,6 +32,7 @@ public:
   using Table::Table;
   int BucketCount() const { return this->GetHashTableSize(); }
   bool HasBuckets() const { return this->Buckets != nullptr; }
+  ZorHashTableAtomBase* const* BucketArray() const { return this->Buckets; }
 };
 
 /// Names the instances of a typed suite after their adapter's Name.
