@@ -201,14 +201,16 @@ TEST(HostileOverrideDeathTest, CreateNewAtomModifyingItsTableIsFatal) {
   }
 }
 
-// Throws from EvalIndex or Allocate once the table asks for 62 buckets.
+// Throws from EvalIndex or Allocate when the table doubles to 62 buckets.
 class ThrowingOnGrowthTable : public Exposed<ZorHashTable> {
 public:
   explicit ThrowingOnGrowthTable(bool FromIndex) : FromIndex(FromIndex) {}
 
 protected:
   int EvalIndex(const void* Element) const override {
-    if (FromIndex && GetHashTableSize() == 62)
+    // Thrown for the last atom the rehash meets, once all others have their
+    // new index.
+    if (FromIndex && GetHashTableSize() == 62 && Element == Ptr(1))
       throw std::runtime_error("index");
     return ZorHashTable::EvalIndex(Element);
   }
@@ -243,9 +245,12 @@ TEST(HostileOverrideTest, ExceptionDuringGrowthPassesAndLeavesTheTableWhole) {
       Order.push_back(Ptr(187)); // linked before the doubling was tried
       EXPECT_EQ(T.BucketCount(), 31);
       EXPECT_TRUE(IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
-      T.Remove(Ptr(63));
-      Order.erase(std::find(Order.begin(), Order.end(), Ptr(63)));
-      EXPECT_TRUE(IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
+      // Every chain still links both ways: removal follows the back links.
+      for (const void* E : {Ptr(63), Ptr(187), Ptr(2), Ptr(33), Ptr(31)}) {
+        T.Remove(E);
+        Order.erase(std::find(Order.begin(), Order.end(), E));
+        EXPECT_TRUE(IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
+      }
     }
     EXPECT_EQ(Balance.Leaked(), 0) << "the doubled array and every atom are released";
   }
