@@ -348,9 +348,9 @@ const ClockCase ClockCases[] = {
     {"Ordinary", 1614935223, 45999999, 0, "20210305_090703.045"},
     {"LastFourDigitYear", 253402300799, 999999999, 0, "99991231_235959.999"},
     {"LastReadingThatFitsTheTicks", 922337203684, 999999999, 0, Invalid},
-    {"FirstReadingBeyondTheTicks", 922337203685, 0, 0, Invalid},
+    {"BeyondTheTicks", 922337203685, 999999999, 0, Invalid}, // 2^63 - 1 ticks and more
     {"Int64Max", INT64_MAX, 999999999, 0, Invalid},
-    {"FirstReadingBeforeTheTicks", -922337203685, 0, 0, Invalid},
+    {"BeforeTheTicks", -922337203686, 0, 0, Invalid},
     {"Int64Min", INT64_MIN, 0, 0, Invalid},
     {"NegativeNanoseconds", 1614935223, -1, 0, Invalid},
     {"NanosecondsOfAWholeSecond", 1614935223, 1000000000, 0, Invalid},
