@@ -59,11 +59,13 @@ class ZorHashTableAtomBase;
 ///    chain that already held six atoms. A count of 0, or one that reads as
 ///    negative, keeps the table without buckets for life.
 ///  * Growth bound: a doubling that would give more than 4096 buckets and more
-///    than 64 per element is skipped, and the chain stays long. Ordinary keys
-///    never come near it: tags 1..N stay under 1 bucket per element, heap
-///    addresses of objects up to 128 bytes under 26 past 4096 buckets. Keys
-///    that share low zero bits, or an EvalIndex that crowds one chain, would
-///    otherwise double the array on every insertion.
+///    than 64 per element is skipped, and the chain stays long until the
+///    count catches up. Ordinary keys stay below it: tags 1..N under 1 bucket
+///    per element; keys on a stride of 2^s bytes peak near 2^s / 3, so heap
+///    objects of up to 128 bytes (s <= 7) under 43 (40.6 measured,
+///    bench/GrowthFigures.cpp). Keys that share more low zero bits, or an
+///    EvalIndex that crowds one chain, would otherwise double the array on
+///    every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets.
 class ZOR_UTILITIES_EXPORT ZorHashTableBase {
 public:
   /// An empty table of 31 buckets; nothing is allocated yet.
