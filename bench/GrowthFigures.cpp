@@ -126,12 +126,12 @@ int main(int Argc, char** Argv) {
     Print("tags stride 2^16", 1000, Grow(T, Tags(1000, std::uintptr_t{1} << 16)));
   }
   {
-    const std::size_t N = Quick ? 24 : 1000;
+    const std::size_t N = 1000;
     Measured T;
     Print("tags stride 31 x 2^20", N, Grow(T, Tags(N, std::uintptr_t{31} << 20)));
   }
   {
-    const std::size_t N = Quick ? 24 : 1000;
+    const std::size_t N = 1000;
     OneChain T(1u);
     Print("one chain (EvalIndex 0), count 1", N, Grow(T, Tags(N, 1)));
   }

@@ -143,6 +143,11 @@ TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
 
 //===-- Overrides that break their contract -------------------------------===//
 
+// Without its check, a breach may loop for ever (an atom linked twice makes
+// a cycle): the child of a death test then ends by SIGALRM, which fails the
+// test instead of hanging it.
+void EndIfHung() { alarm(30); }
+
 const char* const FatalAt = " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][0-9]*";
 
 using namespace HostileTables;
@@ -151,6 +156,7 @@ TEST(HostileOverrideDeathTest, CreateNewAtomGivingTheProbeIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
+        EndIfHung();
         ProbeReturningTable T;
         T.Insert(Ptr(1));
       },
@@ -167,6 +173,7 @@ TEST(HostileOverrideDeathTest, CreateNewAtomGivingAStoredAtomIsFatal) {
     SCOPED_TRACE(testing::Message() << C.Stored << (C.GiveFirst ? " first" : " last"));
     EXPECT_DEATH(
         {
+          EndIfHung();
           StoredAtomReturningTable T(C.Stored, C.GiveFirst);
           for (std::uintptr_t E = 1; E <= static_cast<std::uintptr_t>(C.Stored) + 1; ++E)
             T.Insert(Ptr(E));
@@ -179,6 +186,7 @@ TEST(HostileOverrideDeathTest, AllocateGivingTheArrayInUseIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
+        EndIfHung();
         ArrayInUseTable T;
         for (std::uintptr_t E = 1; E <= 218; E += 31) // seven in bucket 1
           T.Insert(Ptr(E));
@@ -194,6 +202,7 @@ TEST(HostileOverrideDeathTest, CreateNewAtomModifyingItsTableIsFatal) {
     SCOPED_TRACE(Nested);
     EXPECT_DEATH(
         {
+          EndIfHung();
           ReentrantTable T(Nested);
           T.Insert(Ptr(1));
         },
