@@ -4,8 +4,11 @@
 # counters prove that destroying a table or an iterator releases everything.
 zor_add_test(ZorHashTableCoreTest SOURCES ZorHashTableCoreTest.cpp
              LIBS ZorAllocationFailureInjector)
-# Reads the internal atom to check the links of every chain.
-target_include_directories(ZorHashTableCoreTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
+# Reads the internal atom to check the links of every chain. (Not built
+# under ThreadSanitizer, which cannot take the injector's operator new.)
+if(TARGET ZorHashTableCoreTest)
+  target_include_directories(ZorHashTableCoreTest PRIVATE ${PROJECT_SOURCE_DIR}/ZorUtilities.m/src)
+endif()
 zor_add_test(ZorHashTableTest SOURCES ZorHashTableTest.cpp LIBS ZorAllocationFailureInjector)
 zor_add_test(ZorHashTableWithAssocTest SOURCES ZorHashTableWithAssocTest.cpp
              LIBS ZorAllocationFailureInjector)

@@ -43,7 +43,7 @@ inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void*
 
 // The growth bound of ZorHashTableBase.h: a doubling may take the bucket count
 // to GrowthFloor, or beyond it to at most GrowthFactor buckets per element.
-// Ordinary key sets stay far below it (bench/GrowthFigures.cpp); keys that
+// Ordinary key sets stay below it (bench/GrowthFigures.cpp); keys that
 // share low zero bits, or an index that crowds one chain, would otherwise
 // double the array on every insertion.
 constexpr long long GrowthFloor = 4096;
