@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +120,42 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
     EXPECT_EQ(T.GetIndex(Ptr(5)), 4);
   }
   EXPECT_EQ(Balance.Leaked(), 0) << "destroying the table releases every atom";
+}
+
+// Every element in bucket 0, but once doubled the oldest, 1, strays past the
+// array: the rehash meets it last, when every other atom has its new index.
+class IndexStraysOnGrowthTable : public ZorHashTable {
+public:
+  int BucketCount() const { return GetHashTableSize(); }
+
+protected:
+  int EvalIndex(const void* Element) const override {
+    return GetHashTableSize() != 31 && Element == Ptr(1) ? GetHashTableSize() : 0;
+  }
+};
+
+TEST(ZorHashTableFatalErrorReturnsTest, IndexPastTheArrayUndoesTheDoubling) {
+  Report = FatalErrorReport{};
+  const AllocationFailureInjector::Scope Balance;
+  {
+    IndexStraysOnGrowthTable T;
+    std::vector<const void*> Order;
+    for (std::uintptr_t E = 1; E <= 8; ++E) {
+      T.Insert(Ptr(E));
+      Order.push_back(Ptr(E));
+    }
+    EXPECT_EQ(Report.Calls, 2) << "the 7th and the 8th insertion try to double";
+    EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, "AssertionFailed:NewIndex<HashTableSize");
+    EXPECT_EQ(T.BucketCount(), 31);
+    EXPECT_TRUE(TableSupport::IsWholeTable(T, Order.data(), 8));
+    for (std::uintptr_t E : {4, 8, 1}) { // middle, head, tail of the chain
+      T.Remove(Ptr(E));
+      Order.erase(std::find(Order.begin(), Order.end(), Ptr(E)));
+      EXPECT_TRUE(TableSupport::IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
+    }
+  }
+  EXPECT_EQ(Balance.Leaked(), 0) << "every refused array is released";
 }
 
 // Each breach of an override's contract is reported once and refused: the

@@ -21,8 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
+#if defined(__unix__)
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -146,7 +150,11 @@ TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
 // Without its check, a breach may loop for ever (an atom linked twice makes
 // a cycle): the child of a death test then ends by SIGALRM, which fails the
 // test instead of hanging it.
-void EndIfHung() { alarm(30); }
+void EndIfHung() {
+#if defined(__unix__)
+  alarm(30);
+#endif
+}
 
 const char* const FatalAt = " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][0-9]*";
 
@@ -296,8 +304,10 @@ TEST(IteratorCounterDeathTest, AddRefAtIntMaxIsFatal) {
 
 //===-- A wall clock beyond the time stamp --------------------------------===//
 
+#if defined(__linux__)
 // This executable's clock_gettime takes the place of the C library's for the
 // whole process; it serves FakeReading while Faking, the real clock else.
+// Linux only: elsewhere the clock is not reached through this symbol.
 bool Faking = false;
 int FakeCalls = 0;
 int FakeResult = 0;
@@ -369,5 +379,6 @@ INSTANTIATE_TEST_SUITE_P(Readings, InterposedClockTest, ::testing::ValuesIn(Cloc
                          [](const ::testing::TestParamInfo<ClockCase>& Info) {
                            return std::string(Info.param.Name);
                          });
+#endif // defined(__linux__)
 
 } // namespace
