@@ -18,9 +18,9 @@
 ///    doubles leaves the table whole at its old bucket count.
 ///  * Memory: at most max(4096, 64 x NbElems) buckets, whatever the keys (see
 ///    the class comment on growth).
-///  * Overrides: CreateNewAtom gives a new atom, never the probe or a stored
-///    one, and leaves the table alone; Allocate gives a new array, never the
-///    one in use. A breach is reported through KivFatalError
+///  * Overrides: CreateNewAtom gives an atom of the probe's element, never the
+///    probe or a stored atom, and leaves the table alone; Allocate gives a new
+///    array, never the one in use. A breach is reported through KivFatalError
 ///    ("AssertionFailed:..."); should the reporter return, the insertion or the
 ///    doubling is refused and the table stays whole.
 ///  * Null element: stored, found and positioned like any other, but removal by

@@ -174,15 +174,23 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
          T.Insert(Ptr(1));
          EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
        }},
-      {"AssertionFailed:Atom!=FirstAtom&&!Atom->PrevInOrder",
+      {"AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom",
        [&] {
-         for (const bool GiveFirst : {true, false}) {
-           HostileTables::StoredAtomReturningTable T(3, GiveFirst);
+         for (const int Given : {0, 2}) {
+           HostileTables::StoredAtomReturningTable T(3, Given);
            for (const void* E : Three)
              T.Insert(E);
            T.Insert(Ptr(4));
            EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
          }
+       }},
+      {"AssertionFailed:Atom->Elem==Probe->Elem",
+       [&] {
+         HostileTables::StoredAtomReturningTable T(3, 1);
+         for (const void* E : Three)
+           T.Insert(E);
+         T.Insert(Ptr(4));
+         EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
        }},
       {"AssertionFailed:NewBuckets!=Buckets",
        [] {

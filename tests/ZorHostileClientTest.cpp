@@ -175,19 +175,57 @@ TEST(HostileOverrideDeathTest, CreateNewAtomGivingAStoredAtomIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     int Stored;
-    bool GiveFirst;
+    int Given;
+    const char* Message;
   };
-  for (const Case C : {Case{1, true}, Case{3, true}, Case{3, false}}) {
-    SCOPED_TRACE(testing::Message() << C.Stored << (C.GiveFirst ? " first" : " last"));
+  const Case Cases[] = {
+      {1, 0, "AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom"}, // the only one
+      {3, 0, "AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom"}, // the first
+      {3, 2, "AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom"}, // the last
+      {3, 1, "AssertionFailed:Atom->Elem==Probe->Elem"},         // one between
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Given << " of " << C.Stored);
     EXPECT_DEATH(
         {
           EndIfHung();
-          StoredAtomReturningTable T(C.Stored, C.GiveFirst);
+          StoredAtomReturningTable T(C.Stored, C.Given);
           for (std::uintptr_t E = 1; E <= static_cast<std::uintptr_t>(C.Stored) + 1; ++E)
             T.Insert(Ptr(E));
         },
-        std::string("AssertionFailed:Atom!=FirstAtom&&!Atom->PrevInOrder.*") + FatalAt);
+        std::string(C.Message) + ".*" + FatalAt);
   }
+}
+
+// Hands back, once, the atom it detached: a table may recycle atoms. The
+// detached atom keeps stale links, which the core overwrites.
+class RecyclingTable : public Exposed<ZorHashTable> {
+public:
+  void Detach(const void* Element) { Kept = GetAndDetachAtomFromElem(Element); }
+
+protected:
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
+    ZorHashTableAtomBase* Atom = Kept ? Kept : ZorHashTable::CreateNewAtom(Probe);
+    Kept = nullptr;
+    return Atom;
+  }
+
+private:
+  mutable ZorHashTableAtomBase* Kept = nullptr;
+};
+
+TEST(HostileOverrideTest, DetachedAtomOfTheSameElementMayComeBack) {
+  const AllocationFailureInjector::Scope Balance;
+  {
+    RecyclingTable T;
+    for (std::uintptr_t E : {1, 32, 63}) // one chain: 63, 32, 1
+      T.Insert(Ptr(E));
+    T.Detach(Ptr(32));
+    T.Insert(Ptr(32));
+    const void* Order[] = {Ptr(1), Ptr(63), Ptr(32)};
+    EXPECT_TRUE(IsWholeTable(T, Order, 3));
+  }
+  EXPECT_EQ(Balance.Leaked(), 0);
 }
 
 TEST(HostileOverrideDeathTest, AllocateGivingTheArrayInUseIsFatal) {

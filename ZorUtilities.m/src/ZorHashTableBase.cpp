@@ -52,19 +52,24 @@ inline bool IsWithinGrowthBound(int NewSize, int NbElems) {
   return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
 }
 
-// CreateNewAtom must give a new atom with null links. The probe, or an atom
-// that is already stored (the first one, or any with a predecessor in
-// order), would be linked twice: reported, and refused should the reporter
-// return.
+// CreateNewAtom must give a new atom holding the probe's element. The probe,
+// or a stored atom (the first or the last, or any other, whose element is
+// not the probe's), would be linked twice: reported, and refused should the
+// reporter return. The links of the atom are not read: the core sets them.
 inline bool IsNewAtom(const ZorHashTableAtomBase* Atom, const ZorHashTableAtomBase* Probe,
-                      const ZorHashTableAtomBase* FirstAtom) {
+                      const ZorHashTableAtomBase* FirstAtom, const ZorHashTableAtomBase* LastAtom) {
   if (Atom == Probe) {
     KivFatalError("AssertionFailed:Atom!=Probe", nullptr, nullptr, nullptr, __FILE__, __LINE__);
     return false;
   }
-  if (Atom == FirstAtom || Atom->PrevInOrder) {
-    KivFatalError("AssertionFailed:Atom!=FirstAtom&&!Atom->PrevInOrder", nullptr, nullptr, nullptr,
+  if (Atom == FirstAtom || Atom == LastAtom) {
+    KivFatalError("AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom", nullptr, nullptr, nullptr,
                   __FILE__, __LINE__);
+    return false;
+  }
+  if (Atom->Elem != Probe->Elem) {
+    KivFatalError("AssertionFailed:Atom->Elem==Probe->Elem", nullptr, nullptr, nullptr, __FILE__,
+                  __LINE__);
     return false;
   }
   return true;
@@ -174,7 +179,7 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
   if (!Atom)
     return;
-  if (!IsNewAtom(Atom, Probe, FirstAtom))
+  if (!IsNewAtom(Atom, Probe, FirstAtom, LastAtom))
     return;
   const bool TableUnchanged =
       Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;

@@ -28,10 +28,10 @@ protected:
 };
 
 // Makes atoms as the library does until Stored atoms exist, then hands back
-// the first or the last of them again.
+// the one made Given-th (0-based) again.
 class StoredAtomReturningTable : public TableSupport::Exposed<ZorHashTable> {
 public:
-  StoredAtomReturningTable(int Stored, bool GiveFirst) : Stored(Stored), GiveFirst(GiveFirst) {}
+  StoredAtomReturningTable(int Stored, int Given) : Stored(Stored), Given(Given) {}
 
 protected:
   ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
@@ -39,12 +39,12 @@ protected:
       Made.push_back(ZorHashTable::CreateNewAtom(Probe));
       return Made.back();
     }
-    return GiveFirst ? Made.front() : Made.back();
+    return Made[static_cast<std::size_t>(Given)];
   }
 
 private:
   int Stored;
-  bool GiveFirst;
+  int Given;
   mutable std::vector<ZorHashTableAtomBase*> Made;
 };
 
