@@ -18,9 +18,9 @@ namespace ZorDebugUtilities {
 /// milliseconds come from one clock reading, and the milliseconds are
 /// truncated, never rounded into the next second.
 ///
-/// When the local time cannot be rendered in that form (the conversion fails,
-/// or the year falls outside 0000..9999) the result is "00000000_000000.000",
-/// which no real time produces.
+/// When the local time cannot be rendered in that form (the clock cannot be
+/// read, the conversion fails, or the year falls outside 0000..9999) the
+/// result is "00000000_000000.000", which no real time produces.
 ///
 /// Keeps no state and uses the thread-safe local-time conversion: safe to call
 /// from several threads at once.

@@ -13,7 +13,16 @@
 ///    dereferences, owns or frees the element pointers it stores.
 ///  * Misses: an absent, refused or out-of-range request gives false, null or
 ///    0; out-parameters are set to null before the lookup. Nothing throws but
-///    the global allocation functions (std::bad_alloc).
+///    the global allocation functions (std::bad_alloc) and the overrides of a
+///    derived table; an exception from EvalIndex or Allocate while the array
+///    doubles leaves the table whole at its old bucket count.
+///  * Memory: at most max(4096, 64 x NbElems) buckets, whatever the keys (see
+///    the class comment on growth).
+///  * Overrides: CreateNewAtom gives an atom of the probe's element, never the
+///    probe or a stored atom, and leaves the table alone; Allocate gives a new
+///    array, never the one in use. A breach is reported through KivFatalError
+///    ("AssertionFailed:..."); should the reporter return, the insertion or the
+///    doubling is refused and the table stays whole.
 ///  * Null element: stored, found and positioned like any other, but removal by
 ///    element ignores it; only RemoveAll and the destructor take it out.
 ///  * Threads: no locks. One thread at a time modifies a table; the const
@@ -49,6 +58,14 @@ class ZorHashTableAtomBase;
 ///  * HashTableSize changes only by doubling, when an insertion lands in a
 ///    chain that already held six atoms. A count of 0, or one that reads as
 ///    negative, keeps the table without buckets for life.
+///  * Growth bound: a doubling that would give more than 4096 buckets and more
+///    than 64 per element is skipped, and the chain stays long until the
+///    count catches up. Ordinary keys stay below it: tags 1..N under 1 bucket
+///    per element; keys on a stride of 2^s bytes peak near 2^s / 3, so heap
+///    objects of up to 128 bytes (s <= 7) under 43 (40.6 measured,
+///    bench/GrowthFigures.cpp). Keys that share more low zero bits, or an
+///    EvalIndex that crowds one chain, would otherwise double the array on
+///    every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets.
 class ZOR_UTILITIES_EXPORT ZorHashTableBase {
 public:
   /// An empty table of 31 buckets; nothing is allocated yet.
@@ -108,7 +125,8 @@ protected:
   /// The bucket count.
   int GetHashTableSize() const;
   /// Doubles the bucket array and relinks every atom in place. 0, or -666
-  /// with nothing changed when no new array was obtained.
+  /// with nothing changed when the growth bound refuses the doubling, no new
+  /// array was obtained, or EvalIndex broke its contract (reported first).
   int Resize();
 
   int HashTableSize;               ///< Number of buckets.

@@ -11,6 +11,8 @@
 #include "AllocationFailureInjector.h"
 #include "ZorTestAssertions.h"
 
+#include "ZorHashTableAtoms.h"
+
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
 #include "ZorHashTableUtilities.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -39,6 +42,29 @@ using ZorTest::SetTable;
 using ZorTest::VertexTagTable;
 
 namespace {
+
+// Every chain is linked both ways (each atom's PrevInBucket is the atom
+// before it, null at the head) and the chains hold NbElems atoms in all.
+// Reads the library's internal atom, so that a stale back link shows in any
+// build, not only under AddressSanitizer.
+template <class Table>::testing::AssertionResult ChainsAreLinked(const Table& T) {
+  if (!T.HasBuckets())
+    return ::testing::AssertionSuccess();
+  int Atoms = 0;
+  for (int Index = 0; Index < T.BucketCount(); ++Index) {
+    const ZorHashTableAtomBase* Prev = nullptr;
+    for (const ZorHashTableAtomBase* Atom = T.BucketArray()[Index]; Atom;
+         Prev = Atom, Atom = Atom->NextInBucket, ++Atoms)
+      if (Atom->PrevInBucket != Prev)
+        return ::testing::AssertionFailure()
+               << "bucket " << Index << ": the atom of " << Atom->Elem << " links back to "
+               << Atom->PrevInBucket << ", not " << Prev;
+  }
+  if (Atoms != T.GetNbElems())
+    return ::testing::AssertionFailure()
+           << Atoms << " atoms in chains, " << T.GetNbElems() << " counted";
+  return ::testing::AssertionSuccess();
+}
 
 template <class Adapter> class TableCoreTest : public ::testing::Test {
 protected:
@@ -105,6 +131,35 @@ TYPED_TEST_P(TableCoreTest, RemovalClosesUpPositionsAndReinsertionGoesLast) {
     Reinserted.push_back(Ptr(C.Removed));
     TypeParam::Insert(T, Ptr(C.Removed));
     EXPECT_TRUE(this->Holds(T, Reinserted));
+  }
+}
+
+TYPED_TEST_P(TableCoreTest, TwoRemovalsFromOneChainKeepItLinked) {
+  // Five elements of one chain, removed two at a time in every order: the
+  // second removal follows the back link the first one repaired.
+  const std::uintptr_t* OneChain = TypeParam::OneChain;
+  const std::vector<const void*> Chain = {Ptr(OneChain[0]), Ptr(OneChain[1]), Ptr(OneChain[2]),
+                                          Ptr(OneChain[3]), Ptr(OneChain[4])};
+  for (const void* First : Chain) {
+    for (const void* Second : Chain) {
+      if (Second == First)
+        continue;
+      SCOPED_TRACE(testing::Message() << First << " then " << Second);
+      Exposed<typename TypeParam::Table> T;
+      this->InsertAll(T, Chain);
+      std::vector<const void*> Left = Chain;
+      for (const void* Removed : {First, Second}) {
+        TypeParam::Remove(T, Removed);
+        Left.erase(std::find(Left.begin(), Left.end(), Removed));
+        ASSERT_TRUE(ChainsAreLinked(T));
+        ASSERT_TRUE(this->Holds(T, Left));
+      }
+      this->InsertAll(T, {First, Second});
+      Left.push_back(First);
+      Left.push_back(Second);
+      EXPECT_TRUE(ChainsAreLinked(T));
+      EXPECT_TRUE(this->Holds(T, Left));
+    }
   }
 }
 
@@ -197,6 +252,7 @@ TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
 
 REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter,
                             DuplicateIsStoredOnce, RemovalClosesUpPositionsAndReinsertionGoesLast,
+                            TwoRemovalsFromOneChainKeepItLinked,
                             NullElementIsStoredButLeavesOnlyThroughRemoveAll,
                             RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking,
                             ChainOfSixDoublesAtTheNextInsertionKeepingOrder,
@@ -365,33 +421,35 @@ TEST(ResizeTest, RefusedDoublingLeavesTheTableAsItWas) {
 TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
   struct Case {
     unsigned int Constructed;
-    int Requested; // what Resize asks of Allocate
+    std::vector<int> Requested; // what Resize asks of Allocate
     int Result;
+    bool Stores; // the first insertion obtains an array (the test caps it at 4096)
   };
   const Case Cases[] = {
-      {31u, 62, 0},
-      {1u, 2, 0},
-      {1u << 29, 1 << 30, -666},             // positive, refused by the test's cap
-      {1u << 30, INT_MIN, -666},             // 2^31 reads as negative
-      {(1u << 30) + 5u, INT_MIN + 10, -666}, //
-      {0x7FFFFFFFu, -2, -666},               //
-      {0x80000000u, 0, -666},                // already negative: wraps to 0
-      {0xFFFFFFFFu, -2, -666},               //
-      {0u, 0, -666},                         //
+      {31u, {62}, 0, true},
+      {1u, {2}, 0, true},
+      {1u << 11, {1 << 12}, 0, true},     // up to 4096 buckets, whatever the count
+      {1u << 12, {}, -666, true},         // beyond, at most 64 buckets per element
+      {1u << 29, {}, -666, false},        //
+      {1u << 30, {INT_MIN}, -666, false}, // 2^31 reads as negative
+      {(1u << 30) + 5u, {INT_MIN + 10}, -666, false},
+      {0x7FFFFFFFu, {-2}, -666, false}, //
+      {0x80000000u, {0}, -666, false},  // already negative: wraps to 0
+      {0xFFFFFFFFu, {-2}, -666, false}, //
+      {0u, {0}, -666, false},           //
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Constructed);
     AllocationRecordingTable T(C.Constructed);
     T.Insert(Ptr(1)); // creates the array when the count is usable
-    const bool Usable = C.Result == 0;
-    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
+    EXPECT_EQ(T.Contains(Ptr(1)), C.Stores ? 1 : 0);
     T.Requests.clear();
 
     EXPECT_EQ(T.CallResize(), C.Result);
-    EXPECT_EQ(T.Requests, std::vector<int>{C.Requested});
-    EXPECT_EQ(T.BucketCount(), Usable ? C.Requested : static_cast<int>(C.Constructed));
-    EXPECT_EQ(T.Contains(Ptr(1)), Usable ? 1 : 0);
-    EXPECT_EQ(T.GetNbElems(), Usable ? 1 : 0);
+    EXPECT_EQ(T.Requests, C.Requested);
+    EXPECT_EQ(T.BucketCount(), C.Result == 0 ? C.Requested[0] : static_cast<int>(C.Constructed));
+    EXPECT_EQ(T.Contains(Ptr(1)), C.Stores ? 1 : 0);
+    EXPECT_EQ(T.GetNbElems(), C.Stores ? 1 : 0);
   }
 }
 

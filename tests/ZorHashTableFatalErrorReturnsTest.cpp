@@ -9,14 +9,20 @@
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
+#include "HostileTables.h"
+#include "ZorTestAssertions.h"
 
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -74,6 +80,7 @@ void KivFatalError(const char* Message, const char* Text1, const char* Text2, co
 namespace {
 
 TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) {
+  Report = FatalErrorReport{};
   const AllocationFailureInjector::Scope Balance;
   {
     IndexLostOnGrowthTable T;
@@ -93,7 +100,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
     EXPECT_NE(Report.File[0], '/') << "the path is relative to the repository: " << Report.File;
     EXPECT_GT(Report.Line, 0);
 
-    EXPECT_EQ(T.BucketCount(), 62);
+    EXPECT_EQ(T.BucketCount(), 31) << "the doubling is undone";
     ASSERT_EQ(T.GetNbElems(), 7);
     ZorHashTableIterator* It = T.GetIterator();
     int Walked = 0;
@@ -106,14 +113,134 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
       EXPECT_TRUE(T.GetElem(Position, Element));
       EXPECT_EQ(Element, Ptr(static_cast<std::uintptr_t>(Position)));
     }
-    for (std::uintptr_t E : {1, 2, 4, 5, 7})
-      EXPECT_TRUE(T.Contains(Ptr(E))) << "an atom with a valid index is where it belongs: " << E;
+    for (std::uintptr_t E = 1; E <= 7; ++E)
+      EXPECT_TRUE(T.Contains(Ptr(E))) << "every atom stays in its chain: " << E;
 
     T.Remove(Ptr(4));
     EXPECT_EQ(T.GetNbElems(), 6);
     EXPECT_EQ(T.GetIndex(Ptr(5)), 4);
   }
   EXPECT_EQ(Balance.Leaked(), 0) << "destroying the table releases every atom";
+}
+
+// Every element in bucket 0, but once doubled the oldest, 1, strays past the
+// array: the rehash meets it last, when every other atom has its new index.
+class IndexStraysOnGrowthTable : public ZorHashTable {
+public:
+  int BucketCount() const { return GetHashTableSize(); }
+
+protected:
+  int EvalIndex(const void* Element) const override {
+    return GetHashTableSize() != 31 && Element == Ptr(1) ? GetHashTableSize() : 0;
+  }
+};
+
+TEST(ZorHashTableFatalErrorReturnsTest, IndexPastTheArrayUndoesTheDoubling) {
+  Report = FatalErrorReport{};
+  const AllocationFailureInjector::Scope Balance;
+  {
+    IndexStraysOnGrowthTable T;
+    std::vector<const void*> Order;
+    for (std::uintptr_t E = 1; E <= 8; ++E) {
+      T.Insert(Ptr(E));
+      Order.push_back(Ptr(E));
+    }
+    EXPECT_EQ(Report.Calls, 2) << "the 7th and the 8th insertion try to double";
+    EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, "AssertionFailed:NewIndex<HashTableSize");
+    EXPECT_EQ(T.BucketCount(), 31);
+    EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), 8));
+    for (std::uintptr_t E : {4, 8, 1}) { // middle, head, tail of the chain
+      T.Remove(Ptr(E));
+      Order.erase(std::find(Order.begin(), Order.end(), Ptr(E)));
+      EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
+    }
+  }
+  EXPECT_EQ(Balance.Leaked(), 0) << "every refused array is released";
+}
+
+// Each breach of an override's contract is reported once and refused: the
+// table holds what it held, and nothing leaks or is freed twice.
+TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
+  using ZorTest::IsWholeTable;
+  const std::vector<const void*> Three = {Ptr(1), Ptr(2), Ptr(3)};
+  struct Case {
+    const char* Message;
+    std::function<void()> Run;
+  };
+  const Case Cases[] = {
+      {"AssertionFailed:Atom!=Probe",
+       [] {
+         HostileTables::ProbeReturningTable T;
+         T.Insert(Ptr(1));
+         EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+       }},
+      {"AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom",
+       [&] {
+         for (const int Given : {0, 2}) {
+           HostileTables::StoredAtomReturningTable T(3, Given);
+           for (const void* E : Three)
+             T.Insert(E);
+           T.Insert(Ptr(4));
+           EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
+         }
+       }},
+      {"AssertionFailed:Atom->Elem==Probe->Elem",
+       [&] {
+         HostileTables::StoredAtomReturningTable T(3, 1);
+         for (const void* E : Three)
+           T.Insert(E);
+         T.Insert(Ptr(4));
+         EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
+       }},
+      {"AssertionFailed:NewBuckets!=Buckets",
+       [] {
+         HostileTables::ArrayInUseTable T;
+         std::vector<const void*> Order;
+         for (std::uintptr_t E = 1; E <= 218; E += 31) { // eight in bucket 1
+           T.Insert(Ptr(E));
+           Order.push_back(Ptr(E));
+         }
+         EXPECT_EQ(T.BucketCount(), 31);
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
+       }},
+      {"AssertionFailed:TableUnchanged",
+       [] {
+         for (const int Nested : {1, 7}) {
+           HostileTables::ReentrantTable T(Nested);
+           T.Insert(Ptr(1)); // refused: only the nested insertions stay
+           std::vector<const void*> Order;
+           for (std::uintptr_t E = 1; E <= static_cast<std::uintptr_t>(Nested); ++E)
+             Order.push_back(Ptr(1 + 31 * E));
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested));
+           T.Insert(Ptr(1));
+           Order.push_back(Ptr(1));
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested + 1));
+         }
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Message);
+    Report = FatalErrorReport{};
+    const AllocationFailureInjector::Scope Balance;
+    C.Run();
+    EXPECT_GE(Report.Calls, 1);
+    EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, C.Message);
+    EXPECT_EQ(Balance.Leaked(), 0);
+  }
+}
+
+TEST(ZorHashTableFatalErrorReturnsTest, AddRefAtIntMaxKeepsTheCount) {
+  Report = FatalErrorReport{};
+  ZorHashTable T;
+  auto* It = new HostileTables::CounterIterator(&T);
+  It->SetRefCount(INT_MAX);
+  EXPECT_EQ(It->AddRef(), INT_MAX);
+  EXPECT_EQ(Report.Calls, 1);
+  EXPECT_STREQ(Report.Message, "AssertionFailed:RefCount<INT_MAX");
+  It->SetRefCount(1);
+  It->Release();
 }
 
 } // namespace

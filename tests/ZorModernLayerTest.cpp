@@ -76,6 +76,8 @@ static_assert(std::is_same_v<decltype(*ZorRange::Elements(std::declval<ZorHashTa
 //===-- ZorIteratorHandle ---------------------------------------------------===//
 
 TEST(ZorIteratorHandleTest, ReleasesItsOneReferenceOnEveryPath) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   ZorHashTable T;
   T.Insert(Ptr(1));
   T.Insert(Ptr(2));
@@ -184,6 +186,8 @@ TEST(ZorRangeTest, WalksEveryTableKindInInsertionOrder) {
 }
 
 TEST(ZorRangeTest, EveryWalkIsNewAndReleasesItsIteratorHoweverItEnds) {
+  if (!AllocationFailureInjector::ServesTheLibrary)
+    GTEST_SKIP() << AllocationFailureInjector::NotServingTheLibrary;
   ZorHashTable T;
   for (std::uintptr_t E = 1; E <= 5; ++E)
     T.Insert(Ptr(E));

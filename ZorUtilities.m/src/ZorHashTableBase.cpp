@@ -40,6 +40,63 @@ inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void*
     Atom = Atom->NextInBucket;
   return Atom;
 }
+
+// The growth bound of ZorHashTableBase.h: a doubling may take the bucket count
+// to GrowthFloor, or beyond it to at most GrowthFactor buckets per element.
+// Ordinary key sets stay below it (bench/GrowthFigures.cpp); keys that
+// share low zero bits, or an index that crowds one chain, would otherwise
+// double the array on every insertion.
+constexpr long long GrowthFloor = 4096;
+constexpr long long GrowthFactor = 64;
+inline bool IsWithinGrowthBound(int NewSize, int NbElems) {
+  return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
+}
+
+// CreateNewAtom must give a new atom holding the probe's element. The probe,
+// or a stored atom (the first or the last, or any other, whose element is
+// not the probe's), would be linked twice: reported, and refused should the
+// reporter return. The links of the atom are not read: the core sets them.
+inline bool IsNewAtom(const ZorHashTableAtomBase* Atom, const ZorHashTableAtomBase* Probe,
+                      const ZorHashTableAtomBase* FirstAtom, const ZorHashTableAtomBase* LastAtom) {
+  if (Atom == Probe) {
+    KivFatalError("AssertionFailed:Atom!=Probe", nullptr, nullptr, nullptr, __FILE__, __LINE__);
+    return false;
+  }
+  if (Atom == FirstAtom || Atom == LastAtom) {
+    KivFatalError("AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom", nullptr, nullptr, nullptr,
+                  __FILE__, __LINE__);
+    return false;
+  }
+  if (Atom->Elem != Probe->Elem) {
+    KivFatalError("AssertionFailed:Atom->Elem==Probe->Elem", nullptr, nullptr, nullptr, __FILE__,
+                  __LINE__);
+    return false;
+  }
+  return true;
+}
+
+// During the rehash each atom's new index waits in its PrevInBucket, which the
+// relinking overwrites anyway: all indexes are computed (and may throw, or be
+// found broken) before any atom moves.
+inline void StashIndex(ZorHashTableAtomBase* Atom, int Index) {
+  Atom->PrevInBucket = reinterpret_cast<ZorHashTableAtomBase*>(
+      static_cast<std::uintptr_t>(static_cast<unsigned int>(Index)));
+}
+inline int StashedIndex(const ZorHashTableAtomBase* Atom) {
+  return static_cast<int>(
+      static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(Atom->PrevInBucket)));
+}
+
+// Puts back the back links of every chain, over any stashed index.
+void RelinkBackwards(ZorHashTableAtomBase** Buckets, int Size) {
+  for (int Index = 0; Index < Size; ++Index) {
+    ZorHashTableAtomBase* Prev = nullptr;
+    for (ZorHashTableAtomBase* Atom = Buckets[Index]; Atom; Atom = Atom->NextInBucket) {
+      Atom->PrevInBucket = Prev;
+      Prev = Atom;
+    }
+  }
+}
 } // namespace
 
 // The inline accessors of the header are exported too, for binaries that call
@@ -115,9 +172,22 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
     ++ChainLength;
   }
 
+  // Chain refers into the array: CreateNewAtom must leave the table alone.
+  ZorHashTableAtomBase** const BucketsBefore = Buckets;
+  const int SizeBefore = HashTableSize;
+  const int NbElemsBefore = NbElems;
   ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
   if (!Atom)
     return;
+  if (!IsNewAtom(Atom, Probe, FirstAtom, LastAtom))
+    return;
+  const bool TableUnchanged =
+      Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
+  if (!TableUnchanged) {
+    KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
+    delete Atom;
+    return;
+  }
   PushFront(Chain, Atom);
   Atom->NextInOrder = nullptr;
   Atom->PrevInOrder = LastAtom;
@@ -228,31 +298,62 @@ int ZorHashTableBase::Resize() {
   // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
   // positive and Allocate refuses it.
   const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
+  if (!IsWithinGrowthBound(NewSize, NbElems))
+    return -666;
   ZorHashTableAtomBase** NewBuckets = Allocate(NewSize);
   if (!NewBuckets)
     return -666;
+  if (NewBuckets == Buckets) {
+    // Releasing the old array would free the new one.
+    KivFatalError("AssertionFailed:NewBuckets!=Buckets", nullptr, nullptr, nullptr, __FILE__,
+                  __LINE__);
+    return -666;
+  }
 
   ZorHashTableAtomBase** OldBuckets = Buckets;
   const int OldSize = HashTableSize;
+  // A table without an array is empty: it simply takes the new one.
+  const int OldChains = OldBuckets ? OldSize : 0;
+  // Undoes the doubling: the table is as it was before the call.
+  const auto Restore = [&] {
+    RelinkBackwards(OldBuckets, OldChains);
+    HashTableSize = OldSize;
+    Buckets = OldBuckets;
+    delete[] NewBuckets;
+  };
   // EvalIndex must reduce modulo the new count from here on.
   HashTableSize = NewSize;
   Buckets = NewBuckets;
-  for (int OldIndex = 0; OldIndex < OldSize; ++OldIndex) {
+  try {
+    for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
+      for (ZorHashTableAtomBase* Atom = OldBuckets[OldIndex]; Atom; Atom = Atom->NextInBucket) {
+        const int NewIndex = EvalIndex(Atom->Elem);
+        if (!IsBucketIndex(NewIndex, NewSize)) {
+          if (NewIndex < 0)
+            KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__,
+                          __LINE__);
+          else
+            KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr,
+                          __FILE__, __LINE__);
+          // Should the reporter return, the table stays at its old count.
+          Restore();
+          return -666;
+        }
+        StashIndex(Atom, NewIndex);
+      }
+    }
+  } catch (...) {
+    // An overridden EvalIndex threw: the exception passes on, the table
+    // whole at its old count.
+    Restore();
+    throw;
+  }
+
+  for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
     ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
     while (Atom) {
       ZorHashTableAtomBase* Next = Atom->NextInBucket;
-      int NewIndex = EvalIndex(Atom->Elem);
-      if (NewIndex < 0) {
-        KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__, __LINE__);
-        // Should the reporter return, keep the atom reachable: bucket 0 is a
-        // valid chain, so the table still walks and destroys it.
-        NewIndex = 0;
-      } else if (NewIndex >= NewSize) {
-        KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr, __FILE__,
-                      __LINE__);
-        NewIndex = 0;
-      }
-      PushFront(NewBuckets[NewIndex], Atom);
+      PushFront(NewBuckets[StashedIndex(Atom)], Atom);
       Atom = Next;
     }
   }

@@ -4,6 +4,8 @@
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableIteratorImpl.h"
 
+#include <climits>
+
 ZorHashTableBaseIterator::ZorHashTableBaseIterator(const ZorHashTableBase* Table)
     : RefCount(1), Position(1), Table(Table), CurrentAtom(Table ? Table->FirstAtom : nullptr) {}
 
@@ -12,7 +14,16 @@ ZorHashTableBaseIterator::~ZorHashTableBaseIterator() {
   CurrentAtom = nullptr;
 }
 
-int ZorHashTableBaseIterator::AddRef() { return ++RefCount; }
+int ZorHashTableBaseIterator::AddRef() {
+  if (RefCount == INT_MAX) {
+    KivFatalError("AssertionFailed:RefCount<INT_MAX", nullptr, nullptr, nullptr, __FILE__,
+                  __LINE__);
+    // Should the reporter return, the count stays: the iterator then outlives
+    // its references rather than dying under one of them.
+    return RefCount;
+  }
+  return ++RefCount;
+}
 
 void ZorHashTableBaseIterator::Release() {
   if (--RefCount <= 0)
@@ -25,7 +36,9 @@ void ZorHashTableBaseIterator::operator++(int) {
   if (!CurrentAtom)
     return;
   CurrentAtom = CurrentAtom->NextInOrder;
-  ++Position;
+  // A cursor on a churning table may advance past INT_MAX: the count wraps
+  // (it is never reported) instead of overflowing.
+  Position = static_cast<int>(static_cast<unsigned int>(Position) + 1u);
 }
 
 void ZorHashTableBaseIterator::Begin() {

@@ -1,7 +1,6 @@
 //===- ZorTimeStampFormat.cpp - Time stamp text from a reading -------------===//
 #include "ZorTimeStampFormat.h"
 
-#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -47,26 +46,18 @@ std::string ZorTimeStampFormat::FormatTicks(std::int64_t Ticks) {
   const auto Hour = static_cast<unsigned int>(Local.tm_hour);
   const auto Minute = static_cast<unsigned int>(Local.tm_min);
   const auto Second = static_cast<unsigned int>(Local.tm_sec);
+  // The fields of the conversion are in range (the second up to 60), so they
+  // are written digit by digit: the same text as the format string gives, at
+  // a fraction of snprintf's cost.
   char Buffer[20] = {};
-  // The usual case, written digit by digit: the same text as the format
-  // string gives, at a fraction of snprintf's cost. Fields that do not fit
-  // their two digits take the general path below, which rejects them.
-  if (Month <= 99 && Day <= 99 && Hour <= 99 && Minute <= 99 && Second <= 99) {
-    PutDigits(Buffer, static_cast<unsigned int>(Year), 4);
-    PutDigits(Buffer + 4, Month, 2);
-    PutDigits(Buffer + 6, Day, 2);
-    Buffer[8] = '_';
-    PutDigits(Buffer + 9, Hour, 2);
-    PutDigits(Buffer + 11, Minute, 2);
-    PutDigits(Buffer + 13, Second, 2);
-    Buffer[15] = '.';
-    PutDigits(Buffer + 16, Milliseconds, 3);
-    return std::string(Buffer, 19);
-  }
-  const int Length = std::snprintf(Buffer, sizeof Buffer, "%04u%02u%02u_%02u%02u%02u.%03u",
-                                   static_cast<unsigned int>(Year), Month, Day, Hour, Minute,
-                                   Second, Milliseconds);
-  if (Length != 19)
-    return InvalidText;
+  PutDigits(Buffer, static_cast<unsigned int>(Year), 4);
+  PutDigits(Buffer + 4, Month, 2);
+  PutDigits(Buffer + 6, Day, 2);
+  Buffer[8] = '_';
+  PutDigits(Buffer + 9, Hour, 2);
+  PutDigits(Buffer + 11, Minute, 2);
+  PutDigits(Buffer + 13, Second, 2);
+  Buffer[15] = '.';
+  PutDigits(Buffer + 16, Milliseconds, 3);
   return std::string(Buffer, 19);
 }

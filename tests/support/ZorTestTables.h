@@ -56,6 +56,7 @@ public:
   using Table::Table;
   int BucketCount() const { return this->GetHashTableSize(); }
   bool HasBuckets() const { return this->Buckets != nullptr; }
+  ZorHashTableAtomBase* const* BucketArray() const { return this->Buckets; }
 };
 
 template <class Table>
@@ -268,7 +269,10 @@ public:
     const auto ChainLength = std::count_if(Order.begin(), Order.end(), [&](const Entry& Stored) {
       return IndexOf(Stored.Element) == Index;
     });
-    return Index >= 0 && ChainLength > 5 && CanAllocate(Doubled());
+    // The growth bound of ZorHashTableBase.h: 4096 buckets, or 64 per element
+    // (counting the one that goes in).
+    const bool WithinBound = Doubled() <= 4096 || Doubled() <= 64LL * (NbElems() + 1);
+    return Index >= 0 && ChainLength > 5 && WithinBound && CanAllocate(Doubled());
   }
 
   /// The first insertion's bucket array; false when Allocate refuses it.

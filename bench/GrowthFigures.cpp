@@ -1,0 +1,139 @@
+//===- GrowthFigures.cpp - Bucket counts of ordinary and hostile key sets --===//
+//
+// Prints, for key sets a client meets every day and for key sets built to
+// defeat the default index, the bucket count a table reaches and what it
+// costs per element, and the largest ratio of bucket count to element count
+// seen at any doubling. These are the figures the growth bound in
+// ZorHashTableBase.h was chosen from: the ordinary sets must stay well below
+// it, the hostile ones are held at it.
+//
+//   zor_growth_figures           every case
+//   zor_growth_figures --quick   sizes up to 10,000
+//
+//===----------------------------------------------------------------------===//
+#include "ZorHashTable.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class Measured : public ZorHashTable {
+public:
+  using ZorHashTable::ZorHashTable;
+  int BucketCount() const { return GetHashTableSize(); }
+};
+
+// Puts every element in bucket 0, whatever the bucket count.
+class OneChain : public Measured {
+public:
+  using Measured::Measured;
+
+protected:
+  int EvalIndex(const void*) const override { return 0; }
+};
+
+struct Figures {
+  int Buckets = 0;
+  double MaxRatio = 0; // bucket count over element count, at any doubling
+  int MaxRatioAt = 0;  // the element count of that doubling
+  double MaxRatioAbove4096 = 0;
+};
+
+// Inserts Keys one at a time and watches every doubling.
+Figures Grow(Measured& T, const std::vector<const void*>& Keys) {
+  Figures F;
+  int Before = T.BucketCount();
+  for (const void* Key : Keys) {
+    T.Insert(Key);
+    const int After = T.BucketCount();
+    if (After != Before) {
+      const double Ratio = static_cast<double>(After) / T.GetNbElems();
+      if (Ratio > F.MaxRatio) {
+        F.MaxRatio = Ratio;
+        F.MaxRatioAt = T.GetNbElems();
+      }
+      if (After > 4096 && Ratio > F.MaxRatioAbove4096)
+        F.MaxRatioAbove4096 = Ratio;
+      Before = After;
+    }
+  }
+  F.Buckets = T.BucketCount();
+  return F;
+}
+
+void Print(const char* Case, std::size_t N, const Figures& F) {
+  std::printf("%-34s %9zu %11d %10.2f %12.1f %10.2f %8d %10.2f\n", Case, N, F.Buckets,
+              static_cast<double>(F.Buckets) / static_cast<double>(N),
+              8.0 * F.Buckets / static_cast<double>(N), F.MaxRatio, F.MaxRatioAt,
+              F.MaxRatioAbove4096);
+}
+
+std::vector<const void*> Tags(std::size_t N, std::uintptr_t Stride) {
+  std::vector<const void*> Keys;
+  for (std::uintptr_t I = 1; I <= N; ++I)
+    Keys.push_back(reinterpret_cast<const void*>(I * Stride));
+  return Keys;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+  const bool Quick = Argc > 1 && std::strcmp(Argv[1], "--quick") == 0;
+  std::vector<std::size_t> Sizes = {10, 100, 1000, 10000};
+  if (!Quick) {
+    Sizes.push_back(100000);
+    Sizes.push_back(1000000);
+  }
+  std::printf("%-34s %9s %11s %10s %12s %10s %8s %10s\n", "case", "N", "buckets", "buckets/N",
+              "bucket B/N", "max ratio", "at N", ">4096");
+
+  for (const int Count : {31, 1}) {
+    for (std::size_t N : Sizes) {
+      Measured T(static_cast<unsigned int>(Count));
+      char Name[64];
+      std::snprintf(Name, sizeof Name, "tags 1..N, count %d", Count);
+      Print(Name, N, Grow(T, Tags(N, 1)));
+    }
+  }
+
+  // Heap addresses of live objects from the global allocator, allocated in
+  // a row as a client's vertices and faces would be.
+  for (const std::size_t ObjectSize : {1, 8, 16, 24, 32, 48, 64, 96, 112, 128}) {
+    for (const int Count : {31, 1}) {
+      for (std::size_t N : Sizes) {
+        std::vector<std::unique_ptr<char[]>> Objects;
+        std::vector<const void*> Keys;
+        for (std::size_t I = 0; I < N; ++I) {
+          Objects.emplace_back(new char[ObjectSize]);
+          Keys.push_back(Objects.back().get());
+        }
+        Measured T(static_cast<unsigned int>(Count));
+        char Name[64];
+        std::snprintf(Name, sizeof Name, "heap %zu-byte objects, count %d", ObjectSize, Count);
+        Print(Name, N, Grow(T, Keys));
+      }
+    }
+  }
+
+  // Hostile: keys sharing many low zero bits, and an index that puts every
+  // element in one chain.
+  {
+    Measured T;
+    Print("tags stride 2^16", 1000, Grow(T, Tags(1000, std::uintptr_t{1} << 16)));
+  }
+  {
+    const std::size_t N = 1000;
+    Measured T;
+    Print("tags stride 31 x 2^20", N, Grow(T, Tags(N, std::uintptr_t{31} << 20)));
+  }
+  {
+    const std::size_t N = 1000;
+    OneChain T(1u);
+    Print("one chain (EvalIndex 0), count 1", N, Grow(T, Tags(N, 1)));
+  }
+  return 0;
+}
