@@ -30,5 +30,13 @@
 #define ZorHashTableBaseEmitInlineMembers PlainZorHashTableBaseEmitInlineMembers
 #define ZorBitSetEmitInlineMembers PlainZorBitSetEmitInlineMembers
 #define NORVALE_QBX2_INTERNAL_ZorUtilities PlainNORVALE_QBX2_INTERNAL_ZorUtilities
+#define ZorHashTableCore PlainZorHashTableCore
+#define ZorHashTableOwnOperations PlainZorHashTableOwnOperations
+
+// The mangled class names under which the core finds its own operations.
+#define ZOR_MANGLED_BASE "21PlainZorHashTableBase"
+#define ZOR_MANGLED_SET "17PlainZorHashTable"
+#define ZOR_MANGLED_ASSOC "26PlainZorHashTableWithAssoc"
+#define ZOR_MANGLED_ATOM "25PlainZorHashTableAtomBase"
 
 #endif // ZORBENCH_PLAINLIBRARYNAMES_H

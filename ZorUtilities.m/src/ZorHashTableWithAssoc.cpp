@@ -7,11 +7,25 @@
 #include "ZorHashTableWithAssoc.h"
 
 #include "ZorHashTableAtoms.h"
+#include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
 namespace {
 inline ZorHashTableAtomWithAssoc* AsAssocAtom(ZorHashTableAtomBase* Atom) {
   return static_cast<ZorHashTableAtomWithAssoc*>(Atom);
+}
+
+inline unsigned char AssocOfAtom(const ZorHashTableAtomBase* Atom, void*& Assoc) {
+  if (!Atom)
+    return 0;
+  Assoc = static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
+  return 1;
+}
+
+// GetAssoc by element on the general path, out of line (see ZorHashTableCore.h).
+[[gnu::noinline]] unsigned char AssocOfElemGeneral(const ZorHashTableBase& Table,
+                                                   const void* Element, void*& Assoc) {
+  return AssocOfAtom(ZorHashTableCore::FindGeneral(Table, Element), Assoc);
 }
 } // namespace
 
@@ -22,15 +36,16 @@ ZorHashTableWithAssoc::ZorHashTableWithAssoc(unsigned int Count) : ZorHashTableB
 ZorHashTableWithAssoc::~ZorHashTableWithAssoc() = default;
 
 void ZorHashTableWithAssoc::Insert(const void* Element, const void* Assoc) {
-  const ZorHashTableAtomWithAssoc Probe(Element, Assoc);
-  ZorHashTableBase::InsertAtom(&Probe);
+  ZorHashTableCore::InsertWithAssoc(*this, Element, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::Contains(const void* Element) const {
-  return ZorHashTableBase::Contains(Element);
+  return ZorHashTableCore::Contains(*this, Element);
 }
 
-void ZorHashTableWithAssoc::Remove(const void* Element) { ZorHashTableBase::Remove(Element); }
+void ZorHashTableWithAssoc::Remove(const void* Element) {
+  ZorHashTableCore::Remove(*this, Element);
+}
 
 unsigned char ZorHashTableWithAssoc::GetElem(int Position, void*& Element) const {
   return ZorHashTableBase::GetElem(Position, Element);
@@ -47,11 +62,9 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  const ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
-  if (!Atom)
-    return 0;
-  Assoc = Atom->Assoc;
-  return 1;
+  if (!ZorHashTableCore::HasOwnIndex(*this))
+    return AssocOfElemGeneral(*this, Element, Assoc);
+  return AssocOfAtom(ZorHashTableCore::FindOwn(*this, Element), Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,
@@ -68,8 +81,7 @@ unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Elemen
 
 unsigned char ZorHashTableWithAssoc::GetAssocAndRemove(const void* Element, void*& Assoc) {
   Assoc = nullptr;
-  ZorHashTableAtomWithAssoc* Atom =
-      AsAssocAtom(ZorHashTableBase::GetAndDetachAtomFromElem(Element));
+  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableCore::Detach(*this, Element));
   if (!Atom)
     return 0;
   // Read before destruction: the atom's destructor clears Assoc.
@@ -79,7 +91,7 @@ unsigned char ZorHashTableWithAssoc::GetAssocAndRemove(const void* Element, void
 }
 
 unsigned char ZorHashTableWithAssoc::ModifyAssoc(const void* Element, const void* Assoc) {
-  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
+  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableCore::Find(*this, Element));
   if (!Atom)
     return 0;
   Atom->Assoc = const_cast<void*>(Assoc);

@@ -1,0 +1,324 @@
+//===- ZorHashTableCore.h - The core's lookup and insertion paths -*- C++ -*-===//
+//
+// Internal to the library. Every lookup, removal and insertion by element
+// runs one of two paths:
+//
+//  * inline, when the table's EvalIndex (and for an insertion its
+//    CreateNewAtom) is the library's own: the bucket is the pointer value
+//    modulo the bucket count, with no guard, since HashTableSize is positive
+//    while Buckets exists; an insertion makes the heap atom itself, with no
+//    probe and no virtual call;
+//  * otherwise a tail call to one out-of-line general path, which reaches
+//    the overrides through the virtual table and checks what they give.
+//
+// Whether a virtual operation is the library's own is read from the object's
+// vtable: under the Itanium C++ ABI (g++ and clang++ on every target we build,
+// MinGW included) a vtable is an array of function addresses in declaration
+// order, the destructor taking two slots. A slot that holds the library's
+// function is that function, so a match can never send an override down the
+// inline path; a mismatch (an override, or a client binary whose vtable
+// points at a stub) merely takes the general path. Where the ABI is another,
+// every operation takes the general path.
+//
+//===----------------------------------------------------------------------===//
+#ifndef ZORHASHTABLECORE_H
+#define ZORHASHTABLECORE_H
+
+#include "ZorHashTable.h"
+#include "ZorHashTableAtoms.h"
+#include "ZorHashTableBase.h"
+#include "ZorHashTableWithAssoc.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#if defined(__GXX_ABI_VERSION) && !defined(_MSC_VER)
+#define ZOR_HASH_TABLE_VTABLE_CHECK 1
+#else
+#define ZOR_HASH_TABLE_VTABLE_CHECK 0
+#endif
+
+using ZorHashTableOperation = void (*)();
+
+#if ZOR_HASH_TABLE_VTABLE_CHECK && defined(__clang__)
+// clang: the operations declared under their symbols, only to take their
+// addresses; never called through these names. The benchmarks' renamed
+// rebuild of the library defines its own mangled class names.
+#ifndef ZOR_MANGLED_BASE
+#define ZOR_MANGLED_BASE "16ZorHashTableBase"
+#define ZOR_MANGLED_SET "12ZorHashTable"
+#define ZOR_MANGLED_ASSOC "21ZorHashTableWithAssoc"
+#define ZOR_MANGLED_ATOM "20ZorHashTableAtomBase"
+#endif
+#define ZOR_CORE_STRINGIFY_(X) #X
+#define ZOR_CORE_STRINGIFY(X) ZOR_CORE_STRINGIFY_(X)
+#define ZOR_CORE_SYMBOL(Name) __asm__(ZOR_CORE_STRINGIFY(__USER_LABEL_PREFIX__) Name)
+namespace ZorHashTableOwnOperations {
+void BaseEvalIndexSymbol() ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_BASE "9EvalIndexEPKv");
+void SetCreateNewAtomSymbol()
+    ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_SET "13CreateNewAtomEPK" ZOR_MANGLED_ATOM);
+void AssocCreateNewAtomSymbol()
+    ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_ASSOC "13CreateNewAtomEPK" ZOR_MANGLED_ATOM);
+inline ZorHashTableOperation BaseEvalIndex() { return &BaseEvalIndexSymbol; }
+inline ZorHashTableOperation SetCreateNewAtom() { return &SetCreateNewAtomSymbol; }
+inline ZorHashTableOperation AssocCreateNewAtom() { return &AssocCreateNewAtomSymbol; }
+} // namespace ZorHashTableOwnOperations
+#elif ZOR_HASH_TABLE_VTABLE_CHECK
+// g++: a pointer-to-member constant converts to the address of the very
+// function it names (a GNU extension). Through classes derived from the
+// tables, since the operations are protected. (Symbol declarations, as for
+// clang, would clash with the definitions under g++'s link-time
+// optimisation.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+namespace ZorHashTableOwnOperations {
+struct SetAccess : ZorHashTable {
+  static ZorHashTableOperation EvalIndexOf() {
+    return __extension__(ZorHashTableOperation)(&SetAccess::EvalIndex);
+  }
+  static ZorHashTableOperation CreateNewAtomOf() {
+    return __extension__(ZorHashTableOperation)(&SetAccess::CreateNewAtom);
+  }
+};
+struct AssocAccess : ZorHashTableWithAssoc {
+  static ZorHashTableOperation CreateNewAtomOf() {
+    return __extension__(ZorHashTableOperation)(&AssocAccess::CreateNewAtom);
+  }
+};
+inline ZorHashTableOperation BaseEvalIndex() { return SetAccess::EvalIndexOf(); }
+inline ZorHashTableOperation SetCreateNewAtom() { return SetAccess::CreateNewAtomOf(); }
+inline ZorHashTableOperation AssocCreateNewAtom() { return AssocAccess::CreateNewAtomOf(); }
+} // namespace ZorHashTableOwnOperations
+#pragma GCC diagnostic pop
+#endif
+
+struct ZorHashTableCore {
+  using Table = ZorHashTableBase;
+  using Atom = ZorHashTableAtomBase;
+  using Operation = ZorHashTableOperation;
+
+  // Slots of the virtual operations in the vtable, after the destructor's
+  // two: Contains, Remove, Allocate, CreateNewAtom, EvalIndex.
+  static constexpr int CreateNewAtomSlot = 5;
+  static constexpr int EvalIndexSlot = 6;
+
+  static bool IsOwn(const Table& T, int Slot, Operation Own) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    const Operation* VTable;
+    std::memcpy(&VTable, static_cast<const void*>(&T), sizeof VTable);
+    return VTable[Slot] == Own;
+#else
+    (void)T, (void)Slot, (void)Own;
+    return false;
+#endif
+  }
+
+  static bool HasOwnIndex(const Table& T) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    return IsOwn(T, EvalIndexSlot, ZorHashTableOwnOperations::BaseEvalIndex());
+#else
+    (void)T;
+    return false;
+#endif
+  }
+
+  /// The library's bucket of Element under Size buckets. A single division
+  /// of the full pointer width: on the processors measured it beat a
+  /// 32-bit division guarded by a range test, which sends heap addresses
+  /// down a mispredicted branch.
+  static std::uintptr_t OwnIndex(const void* Element, int Size) {
+    return reinterpret_cast<std::uintptr_t>(Element) %
+           static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
+  }
+
+  static Atom* FindInChain(Atom* A, const void* Element) {
+    while (A && A->Elem != Element)
+      A = A->NextInBucket;
+    return A;
+  }
+
+  static void PushFront(Atom*& Chain, Atom* A) {
+    A->PrevInBucket = nullptr;
+    A->NextInBucket = Chain;
+    if (Chain)
+      Chain->PrevInBucket = A;
+    Chain = A;
+  }
+
+  //===-- Lookup and removal ----------------------------------------------===//
+
+  static Atom* Find(const Table& T, const void* Element) {
+    if (!HasOwnIndex(T))
+      return FindGeneral(T, Element);
+    return FindOwn(T, Element);
+  }
+
+  /// Find, once HasOwnIndex(T) holds.
+  static Atom* FindOwn(const Table& T, const void* Element) {
+    if (!T.Buckets)
+      return nullptr;
+    return FindInChain(T.Buckets[OwnIndex(Element, T.HashTableSize)], Element);
+  }
+
+  static unsigned char Contains(const Table& T, const void* Element) {
+    if (!HasOwnIndex(T))
+      return ContainsGeneral(T, Element);
+    if (!T.Buckets)
+      return 0;
+    return FindInChain(T.Buckets[OwnIndex(Element, T.HashTableSize)], Element) ? 1 : 0;
+  }
+
+  static Atom* Detach(Table& T, const void* Element) {
+    if (!HasOwnIndex(T))
+      return DetachGeneral(T, Element);
+    if (!Element || !T.Buckets)
+      return nullptr;
+    Atom*& Chain = T.Buckets[OwnIndex(Element, T.HashTableSize)];
+    Atom* A = FindInChain(Chain, Element);
+    if (A)
+      Unlink(T, Chain, A);
+    return A;
+  }
+
+  static void Remove(Table& T, const void* Element) {
+    if (!HasOwnIndex(T))
+      return RemoveGeneral(T, Element);
+    delete Detach(T, Element);
+  }
+
+  /// Takes A out of its chain and out of insertion order, and uncounts it.
+  static void Unlink(Table& T, Atom*& Chain, Atom* A) {
+    if (A->PrevInBucket)
+      A->PrevInBucket->NextInBucket = A->NextInBucket;
+    else
+      Chain = A->NextInBucket;
+    if (A->NextInBucket)
+      A->NextInBucket->PrevInBucket = A->PrevInBucket;
+
+    if (A->PrevInOrder)
+      A->PrevInOrder->NextInOrder = A->NextInOrder;
+    else
+      T.FirstAtom = A->NextInOrder;
+    if (A->NextInOrder)
+      A->NextInOrder->PrevInOrder = A->PrevInOrder;
+    else
+      T.LastAtom = A->PrevInOrder;
+    --T.NbElems;
+  }
+
+  /// An index in [0, Size). One unsigned comparison covers both a negative
+  /// index (a refused element) and an override that strays past the array.
+  static bool IsBucketIndex(int Index, int Size) {
+    return static_cast<unsigned int>(Index) < static_cast<unsigned int>(Size);
+  }
+
+  // The general paths: EvalIndex through the virtual table, its result
+  // checked. Out of line, in ZorHashTableBase.cpp, so that the inline
+  // paths reach them by a tail call and keep no frame of their own.
+  [[gnu::noinline]] static Atom* FindGeneral(const Table& T, const void* Element);
+  [[gnu::noinline]] static unsigned char ContainsGeneral(const Table& T, const void* Element);
+  [[gnu::noinline]] static Atom* DetachGeneral(Table& T, const void* Element);
+  [[gnu::noinline]] static void RemoveGeneral(Table& T, const void* Element);
+
+  //===-- Insertion -------------------------------------------------------===//
+
+  /// True when an insertion may make its atom inline: the bucket array
+  /// exists (its first allocation goes through Allocate on the general
+  /// path), and EvalIndex and CreateNewAtom (OwnCreateNewAtom being the
+  /// table's own) are the library's.
+  static bool CanInsertInline(const Table& T, Operation OwnCreateNewAtom) {
+    return T.Buckets && HasOwnIndex(T) && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom);
+  }
+
+  /// Growth, decided by the length of the chain before the insertion.
+  static bool ShouldGrow(const Table& T, int ChainLength) {
+    (void)T;
+    return ChainLength > 5;
+  }
+
+  /// The inline insertion: the duplicate walk, then a heap atom of kind
+  /// AtomKind built already linked, then the common count and growth.
+  template <class AtomKind, class... Payload>
+  static void InsertInline(Table& T, const void* Element, Payload... Data) {
+    Atom*& Chain = T.Buckets[OwnIndex(Element, T.HashTableSize)];
+    const int ChainLength = ChainLengthIfAbsent(Chain, Element);
+    if (ChainLength < 0)
+      return;
+    // The links are read after the allocation, so the atom is written once.
+    void* Memory = ::operator new(sizeof(AtomKind));
+    Atom* const Head = Chain;
+    Atom* const Last = T.LastAtom;
+    Atom* const New = new (Memory) AtomKind(Element, Data..., Head, Last);
+    if (Head)
+      Head->PrevInBucket = New;
+    Chain = New;
+    AppendAndCount(T, New, Last, ChainLength);
+  }
+
+  /// The duplicate walk of an insertion: -1 when Element is in the chain
+  /// from A, else the chain's length, counted up to 6 (all that growth
+  /// asks). The first six steps are unrolled and need no counter.
+  static int ChainLengthIfAbsent(const Atom* A, const void* Element) {
+#pragma GCC unroll 6
+    for (int Step = 0; Step < 6; ++Step) {
+      if (!A)
+        return Step;
+      if (A->Elem == Element)
+        return -1;
+      A = A->NextInBucket;
+    }
+    return FindInChain(const_cast<Atom*>(A), Element) ? -1 : 6;
+  }
+
+  /// The tail of every insertion: A goes to the front of Chain and to the
+  /// end of insertion order, is counted, and the array may double.
+  static void LinkNewAtom(Table& T, Atom*& Chain, Atom* A, int ChainLength) {
+    PushFront(Chain, A);
+    A->NextInOrder = nullptr;
+    A->PrevInOrder = T.LastAtom;
+    AppendAndCount(T, A, T.LastAtom, ChainLength);
+  }
+
+  /// A, already linked back to Last, becomes the last atom; it is counted
+  /// and the array doubles when its chain held more than five atoms.
+  static void AppendAndCount(Table& T, Atom* A, Atom* Last, int ChainLength) {
+    if (Last)
+      Last->NextInOrder = A;
+    else
+      T.FirstAtom = A;
+    T.LastAtom = A;
+    ++T.NbElems;
+    if (ShouldGrow(T, ChainLength))
+      T.Resize();
+  }
+
+  /// ZorHashTable::Insert.
+  static void InsertElement(Table& T, const void* Element) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    if (CanInsertInline(T, ZorHashTableOwnOperations::SetCreateNewAtom()))
+      return InsertInline<Atom>(T, Element);
+#endif
+    InsertThroughProbe<Atom>(T, Element);
+  }
+
+  /// ZorHashTableWithAssoc::Insert.
+  static void InsertWithAssoc(Table& T, const void* Element, const void* Assoc) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    if (CanInsertInline(T, ZorHashTableOwnOperations::AssocCreateNewAtom()))
+      return InsertInline<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
+#endif
+    InsertThroughProbe<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
+  }
+
+  /// The general insertion: a probe of the table's atom kind through
+  /// InsertAtom, which calls every override. Out of line so that the inline
+  /// path keeps no probe and no frame.
+  template <class ProbeAtom, class... Payload>
+  [[gnu::noinline]] static void InsertThroughProbe(Table& T, const void* Element, Payload... Data) {
+    const ProbeAtom Probe(Element, Data...);
+    T.InsertAtom(&Probe);
+  }
+};
+
+#endif // ZORHASHTABLECORE_H
