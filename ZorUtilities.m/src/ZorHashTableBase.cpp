@@ -70,7 +70,7 @@ unsigned char ZorHashTableCore::ContainsGeneral(const ZorHashTableBase& T, const
   const int Index = T.EvalIndex(Element);
   if (!IsBucketIndex(Index, T.HashTableSize))
     return 0;
-  return FindInChain(ChainAt(T.Buckets, Index), Element) ? 1 : 0;
+  return IsInChain(ChainAt(T.Buckets, Index), Element);
 }
 
 ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) const {

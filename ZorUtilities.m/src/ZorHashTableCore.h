@@ -128,14 +128,41 @@ struct ZorHashTableCore {
   /// 32-bit division guarded by a range test, which sends heap addresses
   /// down a mispredicted branch.
   static std::uintptr_t OwnIndex(const void* Element, int Size) {
-    return reinterpret_cast<std::uintptr_t>(Element) %
-           static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
+    const auto Value = reinterpret_cast<std::uintptr_t>(Element);
+    const auto Divisor = static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
+#if defined(__clang__) && defined(__x86_64__)
+    // clang's generic x86-64 tuning turns a 64-bit division into a test and
+    // a 32-bit division when both operands fit: three more instructions on
+    // every lookup, and a branch that heap keys and tags take differently.
+    // The high half is cleared inside the statement, so that no register
+    // has to hold a zero around it.
+    std::uint64_t Quotient = Value;
+    std::uint64_t Remainder;
+    __asm__("xorl %%edx, %%edx\n\tdivq %2"
+            : "+a"(Quotient), "=&d"(Remainder)
+            : "r"(std::uint64_t{Divisor})
+            : "cc");
+    return Remainder;
+#else
+    return Value % Divisor;
+#endif
   }
 
   static Atom* FindInChain(Atom* A, const void* Element) {
     while (A && A->Elem != Element)
       A = A->NextInBucket;
     return A;
+  }
+
+  /// FindInChain as a one-byte boolean, in the loop shape from which both
+  /// compilers return straight from the match.
+  static unsigned char IsInChain(const Atom* A, const void* Element) {
+    while (A) {
+      if (A->Elem == Element)
+        return 1;
+      A = A->NextInBucket;
+    }
+    return 0;
   }
 
   static void PushFront(Atom*& Chain, Atom* A) {
@@ -148,33 +175,36 @@ struct ZorHashTableCore {
 
   //===-- Lookup and removal ----------------------------------------------===//
 
-  static Atom* Find(const Table& T, const void* Element) {
-    if (!HasOwnIndex(T))
-      return FindGeneral(T, Element);
-    return FindOwn(T, Element);
+  // Each lookup takes the inline path only with a bucket array and the
+  // library's index; an empty table goes the general way, which leaves the
+  // inline path a single way to miss.
+
+  /// True when a lookup by element may run inline.
+  static bool LooksUpInline(const Table& T) { return T.Buckets && HasOwnIndex(T); }
+
+  /// The chain of Element, once LooksUpInline(T) holds.
+  static Atom*& OwnChain(const Table& T, const void* Element) {
+    return T.Buckets[OwnIndex(Element, T.HashTableSize)];
   }
 
-  /// Find, once HasOwnIndex(T) holds.
-  static Atom* FindOwn(const Table& T, const void* Element) {
-    if (!T.Buckets)
-      return nullptr;
-    return FindInChain(T.Buckets[OwnIndex(Element, T.HashTableSize)], Element);
+  static Atom* Find(const Table& T, const void* Element) {
+    if (!LooksUpInline(T))
+      return FindGeneral(T, Element);
+    return FindInChain(OwnChain(T, Element), Element);
   }
 
   static unsigned char Contains(const Table& T, const void* Element) {
-    if (!HasOwnIndex(T))
+    if (!LooksUpInline(T))
       return ContainsGeneral(T, Element);
-    if (!T.Buckets)
-      return 0;
-    return FindInChain(T.Buckets[OwnIndex(Element, T.HashTableSize)], Element) ? 1 : 0;
+    return IsInChain(OwnChain(T, Element), Element);
   }
 
   static Atom* Detach(Table& T, const void* Element) {
-    if (!HasOwnIndex(T))
+    if (!LooksUpInline(T))
       return DetachGeneral(T, Element);
-    if (!Element || !T.Buckets)
+    if (!Element)
       return nullptr;
-    Atom*& Chain = T.Buckets[OwnIndex(Element, T.HashTableSize)];
+    Atom*& Chain = OwnChain(T, Element);
     Atom* A = FindInChain(Chain, Element);
     if (A)
       Unlink(T, Chain, A);
@@ -182,7 +212,7 @@ struct ZorHashTableCore {
   }
 
   static void Remove(Table& T, const void* Element) {
-    if (!HasOwnIndex(T))
+    if (!LooksUpInline(T))
       return RemoveGeneral(T, Element);
     delete Detach(T, Element);
   }
@@ -228,23 +258,32 @@ struct ZorHashTableCore {
   /// path), and EvalIndex and CreateNewAtom (OwnCreateNewAtom being the
   /// table's own) are the library's.
   static bool CanInsertInline(const Table& T, Operation OwnCreateNewAtom) {
-    return T.Buckets && HasOwnIndex(T) && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom);
+    return LooksUpInline(T) && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom);
   }
 
-  /// Growth, decided by the length of the chain before the insertion.
+  /// Growth is due when the chain held more than five atoms before the
+  /// insertion.
+  static bool ChainAsksGrowth(int ChainLength) { return ChainLength > 5; }
+
+  /// Whether an insertion that found ChainLength atoms in its chain, its
+  /// new atom already counted, doubles the array.
   static bool ShouldGrow(const Table& T, int ChainLength) {
     (void)T;
-    return ChainLength > 5;
+    return ChainAsksGrowth(ChainLength);
   }
 
   /// The inline insertion: the duplicate walk, then a heap atom of kind
-  /// AtomKind built already linked, then the common count and growth.
+  /// AtomKind built already linked, and counted. An insertion that may grow
+  /// the array (a handful per doubling) takes the general path instead, so
+  /// that this one calls nothing but operator new.
   template <class AtomKind, class... Payload>
   static void InsertInline(Table& T, const void* Element, Payload... Data) {
-    Atom*& Chain = T.Buckets[OwnIndex(Element, T.HashTableSize)];
+    Atom*& Chain = OwnChain(T, Element);
     const int ChainLength = ChainLengthIfAbsent(Chain, Element);
     if (ChainLength < 0)
       return;
+    if (ChainAsksGrowth(ChainLength))
+      return InsertThroughProbe<AtomKind>(T, Element, Data...);
     // The links are read after the allocation, so the atom is written once.
     void* Memory = ::operator new(sizeof(AtomKind));
     Atom* const Head = Chain;
@@ -253,7 +292,7 @@ struct ZorHashTableCore {
     if (Head)
       Head->PrevInBucket = New;
     Chain = New;
-    AppendAndCount(T, New, Last, ChainLength);
+    Append(T, New, Last);
   }
 
   /// The duplicate walk of an insertion: -1 when Element is in the chain
@@ -271,26 +310,25 @@ struct ZorHashTableCore {
     return FindInChain(const_cast<Atom*>(A), Element) ? -1 : 6;
   }
 
-  /// The tail of every insertion: A goes to the front of Chain and to the
-  /// end of insertion order, is counted, and the array may double.
+  /// The tail of the general insertion: A goes to the front of Chain and to
+  /// the end of insertion order, is counted, and the array may double.
   static void LinkNewAtom(Table& T, Atom*& Chain, Atom* A, int ChainLength) {
     PushFront(Chain, A);
     A->NextInOrder = nullptr;
     A->PrevInOrder = T.LastAtom;
-    AppendAndCount(T, A, T.LastAtom, ChainLength);
+    Append(T, A, T.LastAtom);
+    if (ShouldGrow(T, ChainLength))
+      T.Resize();
   }
 
-  /// A, already linked back to Last, becomes the last atom; it is counted
-  /// and the array doubles when its chain held more than five atoms.
-  static void AppendAndCount(Table& T, Atom* A, Atom* Last, int ChainLength) {
+  /// A, already linked back to Last, becomes the last atom and is counted.
+  static void Append(Table& T, Atom* A, Atom* Last) {
     if (Last)
       Last->NextInOrder = A;
     else
       T.FirstAtom = A;
     T.LastAtom = A;
     ++T.NbElems;
-    if (ShouldGrow(T, ChainLength))
-      T.Resize();
   }
 
   /// ZorHashTable::Insert.

@@ -62,9 +62,11 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  if (!ZorHashTableCore::HasOwnIndex(*this))
+  if (!ZorHashTableCore::LooksUpInline(*this))
     return AssocOfElemGeneral(*this, Element, Assoc);
-  return AssocOfAtom(ZorHashTableCore::FindOwn(*this, Element), Assoc);
+  const ZorHashTableAtomBase* Atom =
+      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(*this, Element), Element);
+  return AssocOfAtom(Atom, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,

@@ -22,9 +22,11 @@ inline const void* TagElement(unsigned int Tag) {
 }
 
 inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  if (!ZorHashTableCore::HasOwnIndex(Table))
+  if (!ZorHashTableCore::LooksUpInline(Table))
     return AssocOfTagGeneral(Table, Tag);
-  const ZorHashTableAtomBase* Atom = ZorHashTableCore::FindOwn(Table, TagElement(Tag));
+  const void* Element = TagElement(Tag);
+  const ZorHashTableAtomBase* Atom =
+      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(Table, Element), Element);
   return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
 }
 } // namespace
