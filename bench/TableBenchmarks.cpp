@@ -31,6 +31,7 @@ void RegisterTableBenchmarks() {
   AddTable<MixedSet>("set", "ZorMixedIndexTable", Both);
   AddTable<LimitAdapter<false>>("set", "limit", Both);
   AddTable<LimitAdapter<false, true>>("set", "limit-mixed", Both);
+  AddTable<LimitCallAdapter<false>>("set", "limit-call", Both);
   AddTable<StdUnorderedSetAdapter>("set", "std::unordered_set", Both);
   AddTable<StdMapListAdapter<false>>("set", "std::unordered_map+list", Both);
 #if defined(ZOR_BENCH_HAVE_TSL)
@@ -62,6 +63,7 @@ void RegisterTableBenchmarks() {
   AddInstructionCounter("mixed", CountPhases<MixedSet>);
   AddInstructionCounter("tag-table", CountPhases<LibraryTagTable>);
   AddInstructionCounter("limit", CountPhases<LimitAdapter<false>>);
+  AddInstructionCounter("limit-call", CountPhases<LimitCallAdapter<false>>);
   AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);
   AddInstructionCounter("unordered_map+list", CountPhases<StdMapListAdapter<false>>);
 }

@@ -55,7 +55,7 @@ echo "#### Instructions per operation (callgrind), $keys keys, N = $(echo "$n" |
 echo
 echo "| table | insert | contains hit | contains miss | walk (per element) |"
 echo "|---|---|---|---|---|"
-containers=(loop limit library plain unordered_set unordered_map+list mixed tag-table)
+containers=(loop limit limit-call library plain unordered_set unordered_map+list mixed tag-table)
 # The runs are independent and deterministic: side by side, then in order.
 for container in "${containers[@]}"; do
   count "$container" >"$work/$container.row" &
@@ -66,6 +66,7 @@ for container in "${containers[@]}"; do
 done
 echo
 echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
-echo "limit: the design with nothing around it (inline, no virtual call); library: ZorHashTable;"
+echo "limit: the design with nothing around it (inline, no virtual call); limit-call: the same"
+echo "behind one out-of-line call per operation; library: ZorHashTable;"
 echo "plain: the same sources as a plain -fPIC shared library; mixed: ZorMixedIndexTable;"
 echo "tag-table: ZorVertexTagVertexHashTable."

@@ -41,6 +41,16 @@
 
 using ZorHashTableOperation = void (*)();
 
+// The inline paths are laid out as the straight line, the general paths as
+// the branch away.
+#if defined(__GNUC__)
+#define ZOR_CORE_LIKELY(Condition) __builtin_expect(!!(Condition), 1)
+#define ZOR_CORE_UNLIKELY(Condition) __builtin_expect(!!(Condition), 0)
+#else
+#define ZOR_CORE_LIKELY(Condition) (Condition)
+#define ZOR_CORE_UNLIKELY(Condition) (Condition)
+#endif
+
 #if ZOR_HASH_TABLE_VTABLE_CHECK && defined(__clang__)
 // clang: the operations declared under their symbols, only to take their
 // addresses; never called through these names. The benchmarks' renamed
@@ -175,12 +185,13 @@ struct ZorHashTableCore {
 
   //===-- Lookup and removal ----------------------------------------------===//
 
-  // Each lookup takes the inline path only with a bucket array and the
-  // library's index; an empty table goes the general way, which leaves the
-  // inline path a single way to miss.
+  // Each lookup takes the inline path only with the library's index and a
+  // bucket array; an empty table goes the general way, which leaves the
+  // inline path a single way to miss. The index is tested first: a derived
+  // table then leaves for its general path after one comparison.
 
   /// True when a lookup by element may run inline.
-  static bool LooksUpInline(const Table& T) { return T.Buckets && HasOwnIndex(T); }
+  static bool LooksUpInline(const Table& T) { return HasOwnIndex(T) && T.Buckets; }
 
   /// The chain of Element, once LooksUpInline(T) holds.
   static Atom*& OwnChain(const Table& T, const void* Element) {
@@ -188,19 +199,19 @@ struct ZorHashTableCore {
   }
 
   static Atom* Find(const Table& T, const void* Element) {
-    if (!LooksUpInline(T))
+    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
       return FindGeneral(T, Element);
     return FindInChain(OwnChain(T, Element), Element);
   }
 
   static unsigned char Contains(const Table& T, const void* Element) {
-    if (!LooksUpInline(T))
+    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
       return ContainsGeneral(T, Element);
     return IsInChain(OwnChain(T, Element), Element);
   }
 
   static Atom* Detach(Table& T, const void* Element) {
-    if (!LooksUpInline(T))
+    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
       return DetachGeneral(T, Element);
     if (!Element)
       return nullptr;
@@ -212,7 +223,7 @@ struct ZorHashTableCore {
   }
 
   static void Remove(Table& T, const void* Element) {
-    if (!LooksUpInline(T))
+    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
       return RemoveGeneral(T, Element);
     delete Detach(T, Element);
   }
@@ -275,9 +286,10 @@ struct ZorHashTableCore {
   /// The inline insertion: the duplicate walk, then a heap atom of kind
   /// AtomKind built already linked, and counted. An insertion that may grow
   /// the array (a handful per doubling) takes the general path instead, so
-  /// that this one calls nothing but operator new.
+  /// that this one calls nothing but operator new. Out of line, like the
+  /// general path, so that the choice between them saves no registers.
   template <class AtomKind, class... Payload>
-  static void InsertInline(Table& T, const void* Element, Payload... Data) {
+  [[gnu::noinline]] static void InsertInline(Table& T, const void* Element, Payload... Data) {
     Atom*& Chain = OwnChain(T, Element);
     const int ChainLength = ChainLengthIfAbsent(Chain, Element);
     if (ChainLength < 0)
@@ -334,7 +346,7 @@ struct ZorHashTableCore {
   /// ZorHashTable::Insert.
   static void InsertElement(Table& T, const void* Element) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (CanInsertInline(T, ZorHashTableOwnOperations::SetCreateNewAtom()))
+    if (ZOR_CORE_LIKELY(CanInsertInline(T, ZorHashTableOwnOperations::SetCreateNewAtom())))
       return InsertInline<Atom>(T, Element);
 #endif
     InsertThroughProbe<Atom>(T, Element);
@@ -343,7 +355,7 @@ struct ZorHashTableCore {
   /// ZorHashTableWithAssoc::Insert.
   static void InsertWithAssoc(Table& T, const void* Element, const void* Assoc) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (CanInsertInline(T, ZorHashTableOwnOperations::AssocCreateNewAtom()))
+    if (ZOR_CORE_LIKELY(CanInsertInline(T, ZorHashTableOwnOperations::AssocCreateNewAtom())))
       return InsertInline<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
 #endif
     InsertThroughProbe<ZorHashTableAtomWithAssoc>(T, Element, Assoc);

@@ -62,7 +62,7 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  if (!ZorHashTableCore::LooksUpInline(*this))
+  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(*this)))
     return AssocOfElemGeneral(*this, Element, Assoc);
   const ZorHashTableAtomBase* Atom =
       ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(*this, Element), Element);

@@ -22,7 +22,7 @@ inline const void* TagElement(unsigned int Tag) {
 }
 
 inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  if (!ZorHashTableCore::LooksUpInline(Table))
+  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(Table)))
     return AssocOfTagGeneral(Table, Tag);
   const void* Element = TagElement(Tag);
   const ZorHashTableAtomBase* Atom =
