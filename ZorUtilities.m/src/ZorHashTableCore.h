@@ -63,6 +63,8 @@ using ZorHashTableOperation = void (*)();
 #endif
 #define ZOR_CORE_STRINGIFY_(X) #X
 #define ZOR_CORE_STRINGIFY(X) ZOR_CORE_STRINGIFY_(X)
+// A string literal cannot be parenthesised inside an assembler label.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOR_CORE_SYMBOL(Name) __asm__(ZOR_CORE_STRINGIFY(__USER_LABEL_PREFIX__) Name)
 namespace ZorHashTableOwnOperations {
 void BaseEvalIndexSymbol() ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_BASE "9EvalIndexEPKv");
