@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns zor_bench's JSON output into the markdown report and the plot data.
 
-    report.py RESULTS.json OUTDIR [CALLGRIND.md]
+    report.py RESULTS.json OUTDIR [CALLGRIND.md [MESH.md]]
 
 Prints markdown: one table per family and size with ns per operation and the
 ratio to the family's baseline, the heap held per element, then the targets
@@ -292,11 +292,29 @@ def main():
             lines += f.read().rstrip("\n").split("\n")
         lines.append("")
     lines += targets_report(results)
+    lines += mesh_report(sys.argv[4] if len(sys.argv) > 4 else None)
     gp = write_plot(results, outdir)
     print("\n".join(lines))
     if gp:
         print(f"(plot script: {gp})", file=sys.stderr)
     return 0
+
+
+# -- The client workload (zor_mesh_bench's markdown, appended as it stands) --
+
+def mesh_report(path):
+    """The mesh adjacency workload's section, or nothing when it did not run."""
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        text = f.read().strip()
+    if not text:
+        return []
+    return ["### Client workload: mesh adjacency", "",
+            "The same algorithm on the library's tables and on std::unordered_map/set "
+            "(with vectors for the creation order); the variants' results are checked "
+            "to agree. Container heap is what the build asked of operator new, in "
+            "malloc chunks.", "", text, ""]
 
 
 if __name__ == "__main__":
