@@ -92,12 +92,14 @@ namespace {
 // come in a scattered order, as from a file written by another program.
 struct Mesh {
   int NbVertices = 0;
+  std::uintptr_t Stride = 0;       // for EdgeKey
   std::vector<unsigned int> Faces; // three tags per face
 };
 
 Mesh MakeMesh(int Side) {
   Mesh M;
   M.NbVertices = Side * Side;
+  M.Stride = static_cast<std::uintptr_t>(M.NbVertices) + 1;
   auto Tag = [Side](int X, int Y) { return static_cast<unsigned int>(Y * Side + X + 1); };
   for (int Y = 0; Y + 1 < Side; ++Y)
     for (int X = 0; X + 1 < Side; ++X) {
@@ -117,10 +119,13 @@ Mesh MakeMesh(int Side) {
   return M;
 }
 
-inline std::uint64_t EdgeKey(unsigned int A, unsigned int B) {
+/// The key of the edge between the vertices of tags A and B, either way
+/// round: the lower tag times Stride plus the higher, where Stride exceeds
+/// every tag, so that every edge has its own pointer value.
+inline std::uintptr_t EdgeKey(unsigned int A, unsigned int B, std::uintptr_t Stride) {
   if (A > B)
     std::swap(A, B);
-  return (static_cast<std::uint64_t>(A) << 32) | B;
+  return A * Stride + B;
 }
 
 /// What every variant must compute alike.
@@ -186,8 +191,7 @@ template <class NeighbourSet> struct ZorVariant {
         Vertex* B = Corner[(K + 1) % 3];
         A->Neighbours.Insert(B);
         B->Neighbours.Insert(A);
-        const auto* Key =
-            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(EdgeKey(A->Tag, B->Tag)));
+        const auto* Key = reinterpret_cast<const void*>(EdgeKey(A->Tag, B->Tag, M.Stride));
         void* Found = nullptr;
         if (Edges.GetAssoc(Key, Found)) {
           static_cast<ZorEdge*>(Found)->Right = static_cast<int>(F);
@@ -270,7 +274,7 @@ struct StdVariant {
         StdVertex* B = Corner[(K + 1) % 3];
         A->Neighbours.insert(B);
         B->Neighbours.insert(A);
-        const std::uint64_t Key = EdgeKey(A->Tag, B->Tag);
+        const std::uint64_t Key = EdgeKey(A->Tag, B->Tag, M.Stride);
         const auto Found = Edges.find(Key);
         if (Found != Edges.end()) {
           Found->second->Right = static_cast<int>(F);
@@ -439,8 +443,10 @@ int main(int argc, char** argv) {
   const bool Smoke = argc > 1 && !std::strcmp(argv[1], "--smoke");
   if (Smoke)
     return Report(12, 1);
+  // About 1,000 and 100,000 vertices; edge keys must fit in a pointer.
+  const int Large = sizeof(void*) >= 8 ? 317 : 181;
   int Status = Report(32, 7);
   if (!Status)
-    Status = Report(317, 3);
+    Status = Report(Large, 3);
   return Status;
 }
