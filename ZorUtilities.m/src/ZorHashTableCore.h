@@ -135,10 +135,10 @@ struct ZorHashTableCore {
 #endif
   }
 
-  /// The library's bucket of Element under Size buckets. A single division
-  /// of the full pointer width: on the processors measured it beat a
-  /// 32-bit division guarded by a range test, which sends heap addresses
-  /// down a mispredicted branch.
+  /// The library's bucket of Element under Size buckets: one division of
+  /// the full pointer width. Measured on an AMD EPYC (Zen 3), it was as fast
+  /// as a 32-bit division behind a range test for tags, and faster for heap
+  /// addresses, which take the test's other branch.
   static std::uintptr_t OwnIndex(const void* Element, int Size) {
     const auto Value = reinterpret_cast<std::uintptr_t>(Element);
     const auto Divisor = static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
