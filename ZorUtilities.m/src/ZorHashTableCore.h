@@ -189,11 +189,20 @@ struct ZorHashTableCore {
 
   // Each lookup takes the inline path only with the library's index and a
   // bucket array; an empty table goes the general way, which leaves the
-  // inline path a single way to miss. The index is tested first: a derived
-  // table then leaves for its general path after one comparison.
+  // inline path a single way to miss. The order of the two tests is the
+  // faster one for each compiler (bench/zor_bench, AMD EPYC Zen 3): g++'s
+  // code keeps the library's tables as fast as before on heap keys with the
+  // array tested first, clang's loses least on derived tables with the
+  // index tested first.
 
   /// True when a lookup by element may run inline.
-  static bool LooksUpInline(const Table& T) { return HasOwnIndex(T) && T.Buckets; }
+  static bool LooksUpInline(const Table& T) {
+#if defined(__clang__)
+    return HasOwnIndex(T) && T.Buckets;
+#else
+    return T.Buckets && HasOwnIndex(T);
+#endif
+  }
 
   /// The chain of Element, once LooksUpInline(T) holds.
   static Atom*& OwnChain(const Table& T, const void* Element) {
