@@ -120,6 +120,18 @@ private:
   LimitTable<WithAssoc, Mixed> T;
 };
 
+/// The limit table behind one out-of-line call per operation, as the
+/// library's exported interface forces on every client: what the call
+/// boundary alone costs, beside the inlined limit.
+template <bool WithAssoc> class LimitCallAdapter : public LimitAdapter<WithAssoc> {
+  using Base = LimitAdapter<WithAssoc>;
+
+public:
+  [[gnu::noinline]] void Insert(const void* Key) { Base::Insert(Key); }
+  [[gnu::noinline]] bool Contains(const void* Key) const { return Base::Contains(Key); }
+  [[gnu::noinline]] void Remove(const void* Key) { Base::Remove(Key); }
+};
+
 //===-- Standard containers -----------------------------------------------===//
 
 // The containers with the standard's interface hold the key (sets) or the

@@ -30,6 +30,7 @@ void RegisterTableBenchmarks() {
   AddTable<MixedSet>("set", Role("mixed", "ZorMixedIndexTable"), Both);
   AddTable<LimitAdapter<false>>("set", Role("limit", "limit"), Both);
   AddTable<LimitAdapter<false, true>>("set", Role("limit-mixed", "limit-mixed"), Both);
+  AddTable<LimitCallAdapter<false>>("set", Role("limit-call", "limit-call"), Both);
   AddTable<StdUnorderedSetAdapter>("set", Role("unordered", "std::unordered_set"), Both);
   AddTable<StdMapListAdapter<false>>("set", Role("map-list", "std::unordered_map+list"), Both);
 #if defined(ZOR_BENCH_HAVE_TSL)
@@ -61,6 +62,7 @@ void RegisterTableBenchmarks() {
   AddInstructionCounter("mixed", CountPhases<MixedSet>);
   AddInstructionCounter("tag-table", CountPhases<LibraryTagTable>);
   AddInstructionCounter("limit", CountPhases<LimitAdapter<false>>);
+  AddInstructionCounter("limit-call", CountPhases<LimitCallAdapter<false>>);
   AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);
   AddInstructionCounter("unordered_map+list", CountPhases<StdMapListAdapter<false>>);
 }

@@ -73,5 +73,6 @@ for container in "${containers[@]}"; do
 done
 echo
 echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
-echo "limit: the design with nothing around it (inline, no virtual call); library: ZorHashTable;"
+echo "limit: the design with nothing around it (inline, no virtual call); limit-call: the same"
+echo "behind one out-of-line call per operation; library: ZorHashTable;"
 echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable."

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns zor_bench's JSON output into the markdown report and the plot data.
 
-    report.py RESULTS.json OUTDIR [CALLGRIND.md]
+    report.py RESULTS.json OUTDIR [CALLGRIND.md [MESH.md]]
 
 Prints markdown: how to read it (lower is better, what a ratio means, a
 glossary of key kinds and containers), one table per family and size with ns
@@ -39,6 +39,8 @@ GLOSSARY = {
     "ZorMixedIndexTable": "the installed heap-key set (ZorMixedIndexTable.h), whose EvalIndex mixes the address bits",
     "limit": "the same table design written inline in the benchmark (no exported call, no virtual "
              "EvalIndex): the fastest this design can be; not a usable container",
+    "limit-call": "limit behind one out-of-line call per operation, as every call into a shared "
+                  "library is: what the call boundary alone costs",
     "limit-mixed": "limit with ZorMixedIndexTable's bucket index",
     "std::unordered_set": "the standard hash set: the baseline of the set tables",
     "std::unordered_map": "the standard hash map: the baseline of the map tables",
@@ -451,11 +453,29 @@ def main():
             lines += f.read().rstrip("\n").split("\n")
         lines.append("")
     lines += targets_report(results, context)
+    lines += mesh_report(sys.argv[4] if len(sys.argv) > 4 else None)
     gp = write_plot(results, outdir)
     print("\n".join(lines))
     if gp:
         print(f"(plot script: {gp})", file=sys.stderr)
     return 0
+
+
+# -- The client workload (zor_mesh_bench's markdown, appended as it stands) --
+
+def mesh_report(path):
+    """The mesh adjacency workload's section, or nothing when it did not run."""
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        text = f.read().strip()
+    if not text:
+        return []
+    return ["### Client workload: mesh adjacency", "",
+            "The same algorithm on the library's tables and on std::unordered_map/set "
+            "(with vectors for the creation order); the variants' results are checked "
+            "to agree. Container heap is what the build asked of operator new, in "
+            "malloc chunks.", "", text, ""]
 
 
 if __name__ == "__main__":

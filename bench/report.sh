@@ -27,7 +27,7 @@ build="${ZOR_BENCH_BUILD:-build/release}"
 if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
   quiet cmake --preset release
-  quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_bench
+  quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_bench zor_mesh_bench
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -101,7 +101,15 @@ else
   echo "report.sh: valgrind is missing: no instruction counts" >&2
 fi
 
-python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" >"$out/report.md"
+# The client workload: mesh adjacency beside the standard containers.
+: >"$out/mesh.md"
+if [[ -x "$build/bench/zor_mesh_bench" ]]; then
+  echo "report.sh: running the mesh workload..." >&2
+  "${pin[@]}" "$build/bench/zor_mesh_bench" >"$out/mesh.md"
+fi
+
+python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" "$out/mesh.md" \
+  >"$out/report.md"
 cat "$out/report.md"
 if command -v gnuplot >/dev/null; then
   gnuplot "$out/plot.gp" && echo "plot: $out/tables.png"

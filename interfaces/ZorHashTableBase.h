@@ -135,8 +135,10 @@ protected:
   ZorHashTableAtomBase* FirstAtom; ///< The oldest atom; null when empty.
   ZorHashTableAtomBase* LastAtom;  ///< The newest atom; null when empty.
 
-  // Iterators read FirstAtom to start their walk.
+  // Iterators read FirstAtom to start their walk; the library's lookup and
+  // insertion paths (internal) work on the fields directly.
   friend class ZorHashTableBaseIterator;
+  friend struct ZorHashTableCore;
 };
 
 #endif // ZORHASHTABLEBASE_H

@@ -23,13 +23,15 @@
 
 #include "SYSKERN.h"
 
-/// ZOR_UTILITIES_EXPORT marks a class or function as part of the exported
-/// interface; everything else stays inside the library. On ELF platforms it
-/// gives default visibility (the library is built with -fvisibility=hidden).
-/// On Windows it exports from ZorUtilities.dll while the library is built
+/// \def ZOR_UTILITIES_EXPORT
+/// Marks a class or function as part of the exported interface; everything
+/// else stays inside the library. On ELF platforms it gives default
+/// visibility (the library is built with -fvisibility=hidden). On Windows it
+/// exports from ZorUtilities.dll while the library is built
 /// (ZORUTILITIES_BUILDING) and imports in its clients.
-///
-/// ZOR_UTILITIES_INLINE_EXPORT marks a member function that is defined in its
+
+/// \def ZOR_UTILITIES_INLINE_EXPORT
+/// Marks a member function that is defined in its
 /// class and exported too, so that binaries that call it out of line find it
 /// in the library. Windows clients do not import it (a definition cannot be
 /// imported): they compile it inline, or call the DLL's through the class.

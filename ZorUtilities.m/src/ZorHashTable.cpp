@@ -6,6 +6,7 @@
 
 #include "ZorHashTable.h"
 
+#include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
 ZorHashTable::ZorHashTable() = default;
@@ -14,16 +15,13 @@ ZorHashTable::ZorHashTable(unsigned int Count) : ZorHashTableBase(Count) {}
 
 ZorHashTable::~ZorHashTable() = default;
 
-void ZorHashTable::Insert(const void* Element) {
-  const ZorHashTableAtomBase Probe(Element);
-  ZorHashTableBase::InsertAtom(&Probe);
-}
+void ZorHashTable::Insert(const void* Element) { ZorHashTableCore::InsertElement(*this, Element); }
 
 unsigned char ZorHashTable::Contains(const void* Element) const {
-  return ZorHashTableBase::Contains(Element);
+  return ZorHashTableCore::Contains(*this, Element);
 }
 
-void ZorHashTable::Remove(const void* Element) { ZorHashTableBase::Remove(Element); }
+void ZorHashTable::Remove(const void* Element) { ZorHashTableCore::Remove(*this, Element); }
 
 unsigned char ZorHashTable::GetElem(int Position, void*& Element) const {
   return ZorHashTableBase::GetElem(Position, Element);

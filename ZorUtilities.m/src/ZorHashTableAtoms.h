@@ -15,6 +15,12 @@ public:
   explicit ZorHashTableAtomBase(const void* Element)
       : Elem(Element), PrevInBucket(nullptr), NextInBucket(nullptr), PrevInOrder(nullptr),
         NextInOrder(nullptr) {}
+  // An atom built with its links: the new head of a chain whose old head is
+  // NextInBucket, and the last in insertion order, after PrevInOrder.
+  ZorHashTableAtomBase(const void* Element, ZorHashTableAtomBase* NextInBucket,
+                       ZorHashTableAtomBase* PrevInOrder)
+      : Elem(Element), PrevInBucket(nullptr), NextInBucket(NextInBucket), PrevInOrder(PrevInOrder),
+        NextInOrder(nullptr) {}
   virtual ~ZorHashTableAtomBase() {
     Elem = nullptr;
     PrevInBucket = NextInBucket = PrevInOrder = NextInOrder = nullptr;
@@ -34,6 +40,10 @@ class ZorHashTableAtomWithAssoc : public ZorHashTableAtomBase {
 public:
   ZorHashTableAtomWithAssoc(const void* Element, const void* Associated)
       : ZorHashTableAtomBase(Element), Assoc(const_cast<void*>(Associated)) {}
+  ZorHashTableAtomWithAssoc(const void* Element, const void* Associated,
+                            ZorHashTableAtomBase* NextInBucket, ZorHashTableAtomBase* PrevInOrder)
+      : ZorHashTableAtomBase(Element, NextInBucket, PrevInOrder),
+        Assoc(const_cast<void*>(Associated)) {}
   // Copies the payload, not the links: the copy is linked afresh by the core.
   explicit ZorHashTableAtomWithAssoc(const ZorHashTableAtomWithAssoc& Other)
       : ZorHashTableAtomBase(Other.Elem), Assoc(Other.Assoc) {}

@@ -8,39 +8,19 @@
 #include "ZorHashTableBase.h"
 
 #include "ZorHashTableAtoms.h"
+#include "ZorHashTableCore.h"
 #include "ZorHashTableUtilities.h"
 
 #include <cstdint>
 
 namespace {
-// Pushes Atom at the head of Chain.
-inline void PushFront(ZorHashTableAtomBase*& Chain, ZorHashTableAtomBase* Atom) {
-  Atom->PrevInBucket = nullptr;
-  Atom->NextInBucket = Chain;
-  if (Chain)
-    Chain->PrevInBucket = Atom;
-  Chain = Atom;
-}
-
-// An index is usable when it lies in [0, Size). One unsigned comparison
-// covers both a negative index (a refused element) and an override that
-// strays past the array.
-inline bool IsBucketIndex(int Index, int Size) {
-  return static_cast<unsigned int>(Index) < static_cast<unsigned int>(Size);
-}
+using Core = ZorHashTableCore;
 
 // The chain head at a checked index. Indexing with the unsigned value spares
-// the sign extension on every lookup.
+// the sign extension.
 inline ZorHashTableAtomBase*& ChainAt(ZorHashTableAtomBase** Buckets, int Index) {
   return Buckets[static_cast<unsigned int>(Index)];
 }
-
-inline ZorHashTableAtomBase* FindInChain(ZorHashTableAtomBase* Atom, const void* Element) {
-  while (Atom && Atom->Elem != Element)
-    Atom = Atom->NextInBucket;
-  return Atom;
-}
-
 // The growth bound of ZorHashTableBase.h: a doubling may take the bucket count
 // to GrowthFloor, or beyond it to at most GrowthFactor buckets per element.
 // Ordinary key sets stay below it (bench/GrowthFigures.cpp); keys that
@@ -125,26 +105,36 @@ ZorHashTableBase::~ZorHashTableBase() {
 int ZorHashTableBase::EvalIndex(const void* Element) const {
   if (HashTableSize <= 0)
     return -1;
-  const std::uintptr_t Value = reinterpret_cast<std::uintptr_t>(Element);
-  const auto Size = static_cast<std::uint32_t>(HashTableSize);
-  // A 32-bit division is several times cheaper than a 64-bit one, and small
-  // values (tags, in particular) always fit.
-  if (Value <= UINT32_MAX)
-    return static_cast<int>(static_cast<std::uint32_t>(Value) % Size);
-  return static_cast<int>(static_cast<std::uint64_t>(Value) % Size);
+  return static_cast<int>(Core::OwnIndex(Element, HashTableSize));
+}
+
+// The general paths repeat their few lines rather than call one another, so
+// that each is one call deep.
+ZorHashTableAtomBase* ZorHashTableCore::FindGeneral(const ZorHashTableBase& T,
+                                                    const void* Element) {
+  if (!T.Buckets)
+    return nullptr;
+  const int Index = T.EvalIndex(Element);
+  if (!IsBucketIndex(Index, T.HashTableSize))
+    return nullptr;
+  return FindInChain(ChainAt(T.Buckets, Index), Element);
+}
+
+unsigned char ZorHashTableCore::ContainsGeneral(const ZorHashTableBase& T, const void* Element) {
+  if (!T.Buckets)
+    return 0;
+  const int Index = T.EvalIndex(Element);
+  if (!IsBucketIndex(Index, T.HashTableSize))
+    return 0;
+  return IsInChain(ChainAt(T.Buckets, Index), Element);
 }
 
 ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) const {
-  if (!Buckets)
-    return nullptr;
-  const int Index = EvalIndex(Element);
-  if (!IsBucketIndex(Index, HashTableSize))
-    return nullptr;
-  return FindInChain(ChainAt(Buckets, Index), Element);
+  return Core::Find(*this, Element);
 }
 
 unsigned char ZorHashTableBase::Contains(const void* Element) const {
-  return GetAtomFromElem(Element) ? 1 : 0;
+  return Core::Contains(*this, Element);
 }
 
 //===-- Insertion ---------------------------------------------------------===//
@@ -159,18 +149,15 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   }
   const void* Element = Probe->Elem;
   const int Index = EvalIndex(Element);
-  if (!IsBucketIndex(Index, HashTableSize))
+  if (!Core::IsBucketIndex(Index, HashTableSize))
     return;
 
-  // The duplicate check walks the whole chain anyway; its length decides
-  // growth, counted before the new atom joins.
+  // The duplicate check walks the chain anyway; its length decides growth,
+  // counted before the new atom joins.
   ZorHashTableAtomBase*& Chain = ChainAt(Buckets, Index);
-  int ChainLength = 0;
-  for (const ZorHashTableAtomBase* Atom = Chain; Atom; Atom = Atom->NextInBucket) {
-    if (Atom->Elem == Element)
-      return;
-    ++ChainLength;
-  }
+  const int ChainLength = Core::ChainLengthIfAbsent(Chain, Element);
+  if (ChainLength < 0)
+    return;
 
   // Chain refers into the array: CreateNewAtom must leave the table alone.
   ZorHashTableAtomBase** const BucketsBefore = Buckets;
@@ -188,54 +175,43 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
     delete Atom;
     return;
   }
-  PushFront(Chain, Atom);
-  Atom->NextInOrder = nullptr;
-  Atom->PrevInOrder = LastAtom;
-  if (LastAtom)
-    LastAtom->NextInOrder = Atom;
-  else
-    FirstAtom = Atom;
-  LastAtom = Atom;
-  ++NbElems;
-
-  if (ChainLength > 5)
-    Resize();
+  Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
 }
 
 //===-- Removal -----------------------------------------------------------===//
 
-ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
-  if (!Element || !Buckets)
+ZorHashTableAtomBase* ZorHashTableCore::DetachGeneral(ZorHashTableBase& T, const void* Element) {
+  if (!Element || !T.Buckets)
     return nullptr;
-  const int Index = EvalIndex(Element);
-  if (!IsBucketIndex(Index, HashTableSize))
+  const int Index = T.EvalIndex(Element);
+  if (!IsBucketIndex(Index, T.HashTableSize))
     return nullptr;
-  ZorHashTableAtomBase*& Chain = ChainAt(Buckets, Index);
+  ZorHashTableAtomBase*& Chain = ChainAt(T.Buckets, Index);
   ZorHashTableAtomBase* Atom = FindInChain(Chain, Element);
-  if (!Atom)
-    return nullptr;
-
-  if (Atom->PrevInBucket)
-    Atom->PrevInBucket->NextInBucket = Atom->NextInBucket;
-  else
-    Chain = Atom->NextInBucket;
-  if (Atom->NextInBucket)
-    Atom->NextInBucket->PrevInBucket = Atom->PrevInBucket;
-
-  if (Atom->PrevInOrder)
-    Atom->PrevInOrder->NextInOrder = Atom->NextInOrder;
-  else
-    FirstAtom = Atom->NextInOrder;
-  if (Atom->NextInOrder)
-    Atom->NextInOrder->PrevInOrder = Atom->PrevInOrder;
-  else
-    LastAtom = Atom->PrevInOrder;
-
-  --NbElems;
+  if (Atom)
+    Unlink(T, Chain, Atom);
   return Atom;
 }
 
-void ZorHashTableBase::Remove(const void* Element) { delete GetAndDetachAtomFromElem(Element); }
+void ZorHashTableCore::RemoveGeneral(ZorHashTableBase& T, const void* Element) {
+  if (!Element || !T.Buckets)
+    return;
+  const int Index = T.EvalIndex(Element);
+  if (!IsBucketIndex(Index, T.HashTableSize))
+    return;
+  ZorHashTableAtomBase*& Chain = ChainAt(T.Buckets, Index);
+  ZorHashTableAtomBase* Atom = FindInChain(Chain, Element);
+  if (!Atom)
+    return;
+  Unlink(T, Chain, Atom);
+  delete Atom;
+}
+
+ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
+  return Core::Detach(*this, Element);
+}
+
+void ZorHashTableBase::Remove(const void* Element) { Core::Remove(*this, Element); }
 
 void ZorHashTableBase::RemoveAll() {
   if (!Buckets)
@@ -324,11 +300,25 @@ int ZorHashTableBase::Resize() {
   // EvalIndex must reduce modulo the new count from here on.
   HashTableSize = NewSize;
   Buckets = NewBuckets;
+  if (Core::HasOwnIndex(*this)) {
+    // The library's own index can neither fail nor throw: one pass, and the
+    // check made once, not per atom.
+    for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
+      ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
+      while (Atom) {
+        ZorHashTableAtomBase* Next = Atom->NextInBucket;
+        Core::PushFront(NewBuckets[Core::OwnIndex(Atom->Elem, NewSize)], Atom);
+        Atom = Next;
+      }
+    }
+    delete[] OldBuckets;
+    return 0;
+  }
   try {
     for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
       for (ZorHashTableAtomBase* Atom = OldBuckets[OldIndex]; Atom; Atom = Atom->NextInBucket) {
         const int NewIndex = EvalIndex(Atom->Elem);
-        if (!IsBucketIndex(NewIndex, NewSize)) {
+        if (!Core::IsBucketIndex(NewIndex, NewSize)) {
           if (NewIndex < 0)
             KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__,
                           __LINE__);
@@ -353,7 +343,7 @@ int ZorHashTableBase::Resize() {
     ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
     while (Atom) {
       ZorHashTableAtomBase* Next = Atom->NextInBucket;
-      PushFront(NewBuckets[StashedIndex(Atom)], Atom);
+      Core::PushFront(NewBuckets[StashedIndex(Atom)], Atom);
       Atom = Next;
     }
   }

@@ -11,11 +11,25 @@
 
 #include "ZorHashTableWithAssoc.h"
 
+#include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
 namespace {
 inline ZorHashTableAtomWithAssoc* AsAssocAtom(ZorHashTableAtomBase* Atom) {
   return static_cast<ZorHashTableAtomWithAssoc*>(Atom);
+}
+
+inline unsigned char AssocOfAtom(const ZorHashTableAtomBase* Atom, void*& Assoc) {
+  if (!Atom)
+    return 0;
+  Assoc = static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
+  return 1;
+}
+
+// GetAssoc by element on the general path, out of line (see ZorHashTableCore.h).
+[[gnu::noinline]] unsigned char AssocOfElemGeneral(const ZorHashTableBase& Table,
+                                                   const void* Element, void*& Assoc) {
+  return AssocOfAtom(ZorHashTableCore::FindGeneral(Table, Element), Assoc);
 }
 } // namespace
 
@@ -26,15 +40,16 @@ ZorHashTableWithAssoc::ZorHashTableWithAssoc(unsigned int Count) : ZorHashTableB
 ZorHashTableWithAssoc::~ZorHashTableWithAssoc() = default;
 
 void ZorHashTableWithAssoc::Insert(const void* Element, const void* Assoc) {
-  const ZorHashTableAtomWithAssoc Probe(Element, Assoc);
-  ZorHashTableBase::InsertAtom(&Probe);
+  ZorHashTableCore::InsertWithAssoc(*this, Element, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::Contains(const void* Element) const {
-  return ZorHashTableBase::Contains(Element);
+  return ZorHashTableCore::Contains(*this, Element);
 }
 
-void ZorHashTableWithAssoc::Remove(const void* Element) { ZorHashTableBase::Remove(Element); }
+void ZorHashTableWithAssoc::Remove(const void* Element) {
+  ZorHashTableCore::Remove(*this, Element);
+}
 
 unsigned char ZorHashTableWithAssoc::GetElem(int Position, void*& Element) const {
   return ZorHashTableBase::GetElem(Position, Element);
@@ -51,11 +66,11 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  const ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
-  if (!Atom)
-    return 0;
-  Assoc = Atom->Assoc;
-  return 1;
+  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(*this)))
+    return AssocOfElemGeneral(*this, Element, Assoc);
+  const ZorHashTableAtomBase* Atom =
+      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(*this, Element), Element);
+  return AssocOfAtom(Atom, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,
@@ -72,8 +87,7 @@ unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Elemen
 
 unsigned char ZorHashTableWithAssoc::GetAssocAndRemove(const void* Element, void*& Assoc) {
   Assoc = nullptr;
-  ZorHashTableAtomWithAssoc* Atom =
-      AsAssocAtom(ZorHashTableBase::GetAndDetachAtomFromElem(Element));
+  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableCore::Detach(*this, Element));
   if (!Atom)
     return 0;
   // Read before destruction: the atom's destructor clears Assoc.
@@ -83,7 +97,7 @@ unsigned char ZorHashTableWithAssoc::GetAssocAndRemove(const void* Element, void
 }
 
 unsigned char ZorHashTableWithAssoc::ModifyAssoc(const void* Element, const void* Assoc) {
-  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableBase::GetAtomFromElem(Element));
+  ZorHashTableAtomWithAssoc* Atom = AsAssocAtom(ZorHashTableCore::Find(*this, Element));
   if (!Atom)
     return 0;
   Atom->Assoc = const_cast<void*>(Assoc);

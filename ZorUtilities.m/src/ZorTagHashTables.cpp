@@ -2,6 +2,8 @@
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorVertexTagVertexHashTable.h"
 
+#include "ZorHashTableCore.h"
+
 #include <cstdint>
 
 namespace {
@@ -11,11 +13,21 @@ inline const void* TagElement(unsigned int Tag) {
 }
 
 // GetAssoc by element clears its out-parameter on a miss, so the result is
-// the stored pointer or null either way.
-inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
+// the stored pointer or null either way. Out of line: the general path of
+// AssocOfTag (see ZorHashTableCore.h).
+[[gnu::noinline]] void* AssocOfTagGeneral(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
   void* Assoc = nullptr;
   Table.ZorHashTableWithAssoc::GetAssoc(TagElement(Tag), Assoc);
   return Assoc;
+}
+
+inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
+  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(Table)))
+    return AssocOfTagGeneral(Table, Tag);
+  const void* Element = TagElement(Tag);
+  const ZorHashTableAtomBase* Atom =
+      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(Table, Element), Element);
+  return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
 }
 } // namespace
 
@@ -24,15 +36,15 @@ ZorVertexTagVertexHashTable::ZorVertexTagVertexHashTable() = default;
 ZorVertexTagVertexHashTable::~ZorVertexTagVertexHashTable() = default;
 
 void ZorVertexTagVertexHashTable::Insert(unsigned int Tag, const ZorVertex* Vertex) {
-  ZorHashTableWithAssoc::Insert(TagElement(Tag), Vertex);
+  ZorHashTableCore::InsertWithAssoc(*this, TagElement(Tag), Vertex);
 }
 
 void ZorVertexTagVertexHashTable::Remove(unsigned int Tag) {
-  ZorHashTableWithAssoc::Remove(TagElement(Tag));
+  ZorHashTableCore::Remove(*this, TagElement(Tag));
 }
 
 unsigned char ZorVertexTagVertexHashTable::Contains(unsigned int Tag) const {
-  return ZorHashTableWithAssoc::Contains(TagElement(Tag));
+  return ZorHashTableCore::Contains(*this, TagElement(Tag));
 }
 
 ZorVertex* ZorVertexTagVertexHashTable::GetVertexFromTag(unsigned int Tag) const {
@@ -44,15 +56,15 @@ ZorFaceTagFaceHashTable::ZorFaceTagFaceHashTable() = default;
 ZorFaceTagFaceHashTable::~ZorFaceTagFaceHashTable() = default;
 
 void ZorFaceTagFaceHashTable::Insert(unsigned int Tag, const ZorFace* Face) {
-  ZorHashTableWithAssoc::Insert(TagElement(Tag), Face);
+  ZorHashTableCore::InsertWithAssoc(*this, TagElement(Tag), Face);
 }
 
 void ZorFaceTagFaceHashTable::Remove(unsigned int Tag) {
-  ZorHashTableWithAssoc::Remove(TagElement(Tag));
+  ZorHashTableCore::Remove(*this, TagElement(Tag));
 }
 
 unsigned char ZorFaceTagFaceHashTable::Contains(unsigned int Tag) const {
-  return ZorHashTableWithAssoc::Contains(TagElement(Tag));
+  return ZorHashTableCore::Contains(*this, TagElement(Tag));
 }
 
 ZorFace* ZorFaceTagFaceHashTable::GetFaceFromTag(unsigned int Tag) const {
