@@ -67,8 +67,8 @@ protected:
   Table T;
 };
 
-using IteratorKinds = ::testing::Types<ZorTest::SetTable, ZorTest::AssocTable, ZorTest::MixedSetTable,
-                                       ZorTest::MixedAssocTable>;
+using IteratorKinds = ::testing::Types<ZorTest::SetTable, ZorTest::AssocTable,
+                                       ZorTest::MixedSetTable, ZorTest::MixedAssocTable>;
 TYPED_TEST_SUITE(IteratorTest, IteratorKinds, ZorTest::AdapterNames);
 
 TYPED_TEST(IteratorTest, OnAnEmptyTableStaysAtTheEndUntilBeginFindsAnElement) {

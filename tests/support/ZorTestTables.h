@@ -98,8 +98,10 @@ inline bool IsDoublingOf(int Count, int Constructed) {
 // insertion and again at the tenth. Bucket is null for the core's index
 // (the model computes it independently), else the table's own index.
 
-inline constexpr std::uintptr_t DefaultIndexChain[10] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
-inline constexpr std::uintptr_t MixedIndexChain[10] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
+inline constexpr std::uintptr_t DefaultIndexChain[10] = {1,   32,  63,  94,  125,
+                                                         156, 187, 249, 311, 373};
+inline constexpr std::uintptr_t MixedIndexChain[10] = {34,  68,  89,  123, 157,
+                                                       178, 212, 301, 356, 445};
 
 /// The bucket of Element in a Kind table of Count buckets, asked of the
 /// table's own EvalIndex (a table without buckets allocates nothing, and
@@ -122,7 +124,8 @@ template <class Base> struct IndexTraits<ZorMixedIndex<Base>> {
 };
 template <> struct IndexTraits<ZorMixedIndexTable> : IndexTraits<ZorMixedIndex<ZorHashTable>> {};
 template <>
-struct IndexTraits<ZorMixedIndexTableWithAssoc> : IndexTraits<ZorMixedIndex<ZorHashTableWithAssoc>> {};
+struct IndexTraits<ZorMixedIndexTableWithAssoc>
+    : IndexTraits<ZorMixedIndex<ZorHashTableWithAssoc>> {};
 
 template <class Kind> struct SetAdapter : IndexTraits<Kind> {
   using Table = Kind;
