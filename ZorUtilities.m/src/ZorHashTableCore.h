@@ -7,7 +7,8 @@
 //    CreateNewAtom) is the library's own: the bucket is the pointer value
 //    modulo the bucket count, with no guard, since HashTableSize is positive
 //    while Buckets exists; an insertion makes the heap atom itself, with no
-//    probe and no virtual call;
+//    probe and no virtual call (a table that overrides EvalIndex alone, a
+//    heap-key table, inserts the same way around its EvalIndex);
 //  * otherwise a tail call to one out-of-line general path, which reaches
 //    the overrides through the virtual table and checks what they give.
 //
@@ -53,14 +54,11 @@ using ZorHashTableOperation = void (*)();
 
 #if ZOR_HASH_TABLE_VTABLE_CHECK && defined(__clang__)
 // clang: the operations declared under their symbols, only to take their
-// addresses; never called through these names. The benchmarks' renamed
-// rebuild of the library defines its own mangled class names.
-#ifndef ZOR_MANGLED_BASE
+// addresses; never called through these names.
 #define ZOR_MANGLED_BASE "16ZorHashTableBase"
 #define ZOR_MANGLED_SET "12ZorHashTable"
 #define ZOR_MANGLED_ASSOC "21ZorHashTableWithAssoc"
 #define ZOR_MANGLED_ATOM "20ZorHashTableAtomBase"
-#endif
 #define ZOR_CORE_STRINGIFY_(X) #X
 #define ZOR_CORE_STRINGIFY(X) ZOR_CORE_STRINGIFY_(X)
 // A string literal cannot be parenthesised inside an assembler label.
@@ -299,9 +297,21 @@ struct ZorHashTableCore {
   /// the array (a handful per doubling) takes the general path instead, so
   /// that this one calls nothing but operator new. Out of line, like the
   /// general path, so that the choice between them saves no registers.
-  template <class AtomKind, class... Payload>
+  /// LibraryIndex: the bucket is the library's own; otherwise the table's
+  /// EvalIndex gives it (a derived table that changes the index alone, such
+  /// as a heap-key table), checked as on the general path.
+  template <bool LibraryIndex, class AtomKind, class... Payload>
   [[gnu::noinline]] static void InsertInline(Table& T, const void* Element, Payload... Data) {
-    Atom*& Chain = OwnChain(T, Element);
+    Atom** Head;
+    if constexpr (LibraryIndex) {
+      Head = &OwnChain(T, Element);
+    } else {
+      const int Index = T.EvalIndex(Element);
+      if (!IsBucketIndex(Index, T.HashTableSize))
+        return;
+      Head = &T.Buckets[static_cast<unsigned int>(Index)];
+    }
+    Atom*& Chain = *Head;
     const int ChainLength = ChainLengthIfAbsent(Chain, Element);
     if (ChainLength < 0)
       return;
@@ -309,11 +319,11 @@ struct ZorHashTableCore {
       return InsertThroughProbe<AtomKind>(T, Element, Data...);
     // The links are read after the allocation, so the atom is written once.
     void* Memory = ::operator new(sizeof(AtomKind));
-    Atom* const Head = Chain;
+    Atom* const First = Chain;
     Atom* const Last = T.LastAtom;
-    Atom* const New = new (Memory) AtomKind(Element, Data..., Head, Last);
-    if (Head)
-      Head->PrevInBucket = New;
+    Atom* const New = new (Memory) AtomKind(Element, Data..., First, Last);
+    if (First)
+      First->PrevInBucket = New;
     Chain = New;
     Append(T, New, Last);
   }
@@ -354,22 +364,40 @@ struct ZorHashTableCore {
     ++T.NbElems;
   }
 
+  /// An insertion whose atom the table makes as the library does (its
+  /// CreateNewAtom, OwnCreateNewAtom, is the library's) into an existing
+  /// array: inline with the library's index, or with the table's own
+  /// EvalIndex; else through the probe, which calls every override.
+  template <class AtomKind, class... Payload>
+  static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    if (ZOR_CORE_LIKELY(CanInsertInline(T, OwnCreateNewAtom)))
+      return InsertInline<true, AtomKind>(T, Element, Data...);
+    if (T.Buckets && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom))
+      return InsertInline<false, AtomKind>(T, Element, Data...);
+#else
+    (void)OwnCreateNewAtom;
+#endif
+    InsertThroughProbe<AtomKind>(T, Element, Data...);
+  }
+
   /// ZorHashTable::Insert.
   static void InsertElement(Table& T, const void* Element) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (ZOR_CORE_LIKELY(CanInsertInline(T, ZorHashTableOwnOperations::SetCreateNewAtom())))
-      return InsertInline<Atom>(T, Element);
-#endif
+    Insert<Atom>(T, ZorHashTableOwnOperations::SetCreateNewAtom(), Element);
+#else
     InsertThroughProbe<Atom>(T, Element);
+#endif
   }
 
   /// ZorHashTableWithAssoc::Insert.
   static void InsertWithAssoc(Table& T, const void* Element, const void* Assoc) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (ZOR_CORE_LIKELY(CanInsertInline(T, ZorHashTableOwnOperations::AssocCreateNewAtom())))
-      return InsertInline<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
-#endif
+    Insert<ZorHashTableAtomWithAssoc>(T, ZorHashTableOwnOperations::AssocCreateNewAtom(), Element,
+                                      Assoc);
+#else
     InsertThroughProbe<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
+#endif
   }
 
   /// The general insertion: a probe of the table's atom kind through
