@@ -371,10 +371,11 @@ struct ZorHashTableCore {
   template <class AtomKind, class... Payload>
   static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (ZOR_CORE_LIKELY(CanInsertInline(T, OwnCreateNewAtom)))
-      return InsertInline<true, AtomKind>(T, Element, Data...);
-    if (T.Buckets && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom))
+    if (T.Buckets && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom)) {
+      if (ZOR_CORE_LIKELY(HasOwnIndex(T)))
+        return InsertInline<true, AtomKind>(T, Element, Data...);
       return InsertInline<false, AtomKind>(T, Element, Data...);
+    }
 #else
     (void)OwnCreateNewAtom;
 #endif
