@@ -99,7 +99,7 @@ enum Overrides : unsigned { Create = 1, Alloc = 2, Index = 4 };
 
 // Written past the Count heads of every bucket array the table makes; the
 // core must read and write only the heads.
-constexpr std::uintptr_t GuardValue = 0x6A6A6A6A6A6A6A6Au;
+constexpr auto GuardValue = static_cast<std::uintptr_t>(0x6A6A6A6A6A6A6A6Aull);
 constexpr int NbGuards = 2;
 
 // The records of a counting table, below the layers that override. Only

@@ -42,6 +42,12 @@ using ZorTest::Exposed;
 using ZorTest::IsWholeTable;
 using ZorTest::Ptr;
 
+// Under an emulator a threadsafe death test re-executes the test binary
+// natively, which fails; the build then asks for the fast style.
+#ifndef ZOR_DEATH_TEST_STYLE
+#define ZOR_DEATH_TEST_STYLE "threadsafe"
+#endif
+
 namespace {
 
 //===-- Keys that defeat the default index --------------------------------===//
@@ -161,7 +167,7 @@ const char* const FatalAt = " ZorUtilities\\.m/src/ZorHashTableBase\\.cpp [1-9][
 using namespace HostileTables;
 
 TEST(HostileOverrideDeathTest, CreateNewAtomGivingTheProbeIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
   EXPECT_DEATH(
       {
         EndIfHung();
@@ -172,7 +178,7 @@ TEST(HostileOverrideDeathTest, CreateNewAtomGivingTheProbeIsFatal) {
 }
 
 TEST(HostileOverrideDeathTest, CreateNewAtomGivingAStoredAtomIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
   struct Case {
     int Stored;
     int Given;
@@ -229,7 +235,7 @@ TEST(HostileOverrideTest, DetachedAtomOfTheSameElementMayComeBack) {
 }
 
 TEST(HostileOverrideDeathTest, AllocateGivingTheArrayInUseIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
   EXPECT_DEATH(
       {
         EndIfHung();
@@ -241,7 +247,7 @@ TEST(HostileOverrideDeathTest, AllocateGivingTheArrayInUseIsFatal) {
 }
 
 TEST(HostileOverrideDeathTest, CreateNewAtomModifyingItsTableIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
   // One nested insertion changes the count; seven double the array under the
   // chain that the outer insertion holds.
   for (const int Nested : {1, 7}) {
@@ -329,7 +335,7 @@ TEST(IteratorCounterTest, PositionWrapsPastIntMaxAndTheCursorMovesOn) {
 }
 
 TEST(IteratorCounterDeathTest, AddRefAtIntMaxIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
   ZorHashTable T;
   auto* It = new CounterIterator(&T);
   It->SetRefCount(INT_MAX - 1);

@@ -5,9 +5,13 @@
 // stated on the class in ZorHashTableBase.h.
 //
 //===----------------------------------------------------------------------===//
+// The atoms come first, before the public headers declare them: MinGW's g++
+// exports the type information of a class that a DLL-exported class named
+// before its definition.
+#include "ZorHashTableAtoms.h"
+
 #include "ZorHashTableBase.h"
 
-#include "ZorHashTableAtoms.h"
 #include "ZorHashTableCore.h"
 #include "ZorHashTableUtilities.h"
 

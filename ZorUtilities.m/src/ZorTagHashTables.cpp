@@ -1,4 +1,9 @@
 //===- ZorTagHashTables.cpp - Vertices and faces by 32-bit tag -------------===//
+// The atoms come first, before the public headers declare them: MinGW's g++
+// exports the type information of a class that a DLL-exported class named
+// before its definition.
+#include "ZorHashTableAtoms.h"
+
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorVertexTagVertexHashTable.h"
 
