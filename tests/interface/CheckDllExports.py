@@ -20,30 +20,14 @@
 # ===----------------------------------------------------------------------===#
 import argparse
 import re
-import subprocess
 import sys
 
-MARKER = "NORVALE_QBX2_INTERNAL_ZorUtilities"
-INTERNAL_CLASSES = (
-    "ZorHashTableAtomBase", "ZorHashTableAtomWithAssoc",
-    "ZorHashTableIteratorImpl", "ZorHashTableWithAssocIteratorImpl",
-)
+from ExportChecks import INTERNAL_CLASSES, MARKER, Tools
+
+_TOOLS = Tools("CheckDllExports")
+fail, run, demangle = _TOOLS.fail, _TOOLS.run, _TOOLS.demangle
+
 SYSKERN_EXPORTS = {"KivFatalError(char const*, char const*, char const*, char const*, char const*, int)"}
-
-
-def fail(text):
-    print(f"CheckDllExports: {text}", file=sys.stderr)
-    sys.exit(2)
-
-
-def run(command, stdin=None):
-    try:
-        result = subprocess.run(command, input=stdin, capture_output=True, text=True)
-    except OSError as error:
-        fail(f"cannot run {command[0]}: {error}")
-    if result.returncode != 0:
-        fail(f"{' '.join(command)} failed:\n{result.stderr}")
-    return result.stdout
 
 
 def export_names(objdump, library):
@@ -59,12 +43,6 @@ def export_names(objdump, library):
                 break
             names.append(match.group(1))
     return names
-
-
-def demangle(cxxfilt, names):
-    if not names:
-        return {}
-    return dict(zip(names, run([cxxfilt], "\n".join(names) + "\n").splitlines()))
 
 
 def main():

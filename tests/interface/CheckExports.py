@@ -28,20 +28,16 @@ import subprocess
 import sys
 import tempfile
 
-MARKER = "NORVALE_QBX2_INTERNAL_ZorUtilities"
+from ExportChecks import INTERNAL_CLASSES, MARKER, Tools
+
+_TOOLS = Tools("CheckExports")
+fail, run, demangle = _TOOLS.fail, _TOOLS.run, _TOOLS.demangle
 
 # Every public header but the common one declares the exported class or
 # namespace of its own name (the list of headers is the build's). That is
 # the cross-check of what the headers annotate: losing an export annotation
 # must fail here rather than pass with fewer checks.
 COMMON_HEADER = "ZorUtilities"
-
-# Classes that stay inside the library. Their names may appear as parameter
-# types of exported members; no symbol of their own may be exported.
-INTERNAL_CLASSES = [
-    "ZorHashTableAtomBase", "ZorHashTableAtomWithAssoc",
-    "ZorHashTableIteratorImpl", "ZorHashTableWithAssocIteratorImpl",
-]
 
 # Pure virtual members that nevertheless have a body in the library, which
 # derived tables call; a pure declaration alone says nothing about a body.
@@ -72,28 +68,6 @@ class Report:
 
     def note(self, text):
         self.notes.append(text)
-
-
-def fail(text):
-    print(f"CheckExports: {text}", file=sys.stderr)
-    sys.exit(2)
-
-
-def run(command, stdin=None):
-    try:
-        result = subprocess.run(command, input=stdin, capture_output=True, text=True)
-    except OSError as error:
-        fail(f"cannot run {command[0]}: {error}")
-    if result.returncode != 0:
-        fail(f"{' '.join(command)} failed:\n{result.stderr}")
-    return result.stdout
-
-
-def demangle(cxxfilt, names):
-    if not names:
-        return {}
-    lines = run([cxxfilt], "\n".join(names) + "\n").splitlines()
-    return dict(zip(names, lines))
 
 
 # --- the declared interface ---------------------------------------------------
