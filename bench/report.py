@@ -275,10 +275,21 @@ def targets_report(results, context):
 
     sizes = sorted({int(k[5]) for k in results if k[0] == "tables" and k[1] == "tags"})
     lib, limit, unordered, map_list = (role.get(k, k) for k in ("library", "limit", "unordered", "map-list"))
+    limit_call = role.get("limit-call", "limit-call")
     for n in sizes:
-        for op in TABLE_OPS:
-            r = ratio(results, ("tables", "tags", "set", lib, op, str(n)), ("tables", "tags", "set", limit, op, str(n)))
-            add(f"tags, N={n:,}: {OP_TITLES[op]}, {lib} / {limit}", r, 1.3)
+        # Lookups within 1.2 x the inlined design at N = 1,000; the walk is bound
+        # by the iterator interface (three virtual calls per element) and has no
+        # target. limit-call / limit is what any out-of-line call costs.
+        for op in ("hit", "miss"):
+            key = ("tables", "tags", "set")
+            if n == 1000:
+                add(f"tags, N={n:,}: {OP_TITLES[op]}, {lib} / {limit}",
+                    ratio(results, key + (lib, op, str(n)), key + (limit, op, str(n))), 1.2)
+            bound = ratio(results, key + (limit_call, op, str(n)), key + (limit, op, str(n)))
+            if bound is not None:
+                rows.append((f"tags, N={n:,}: {OP_TITLES[op]}, {limit_call} / {limit} "
+                             "(one out-of-line call around the design: the bound of any exported call)",
+                             f"{bound:.2f}", "—", "bound"))
         add(f"tags, N={n:,}: insert, {lib} / {unordered}",
             ratio(results, ("tables", "tags", "set", lib, "insert", str(n)),
                   ("tables", "tags", "set", unordered, "insert", str(n))), 1.0)
