@@ -1,4 +1,4 @@
-// Compiled once per case by ModernLayerTests.cmake, with warnings as errors:
+// Compiled once per case by tests/CMakeLists.txt, with warnings as errors:
 // each case is one way a client may call a tag table, and the test says
 // whether it must compile cleanly, warn that a position is not a tag, or be
 // refused.
