@@ -71,6 +71,21 @@ inline int StashedIndex(const ZorHashTableAtomBase* Atom) {
       static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(Atom->PrevInBucket)));
 }
 
+// Moves every atom of the Count chains of From to the front of its chain in
+// To, at the index IndexOf gives it (its old NextInBucket read first).
+template <class IndexFunction>
+void MoveAtoms(ZorHashTableAtomBase** From, int Count, ZorHashTableAtomBase** To,
+               IndexFunction IndexOf) {
+  for (int OldIndex = 0; OldIndex < Count; ++OldIndex) {
+    ZorHashTableAtomBase* Atom = From[OldIndex];
+    while (Atom) {
+      ZorHashTableAtomBase* Next = Atom->NextInBucket;
+      Core::PushFront(To[IndexOf(Atom)], Atom);
+      Atom = Next;
+    }
+  }
+}
+
 // Puts back the back links of every chain, over any stashed index.
 void RelinkBackwards(ZorHashTableAtomBase** Buckets, int Size) {
   for (int Index = 0; Index < Size; ++Index) {
@@ -112,8 +127,8 @@ int ZorHashTableBase::EvalIndex(const void* Element) const {
   return static_cast<int>(Core::OwnIndex(Element, HashTableSize));
 }
 
-// The general paths repeat their few lines rather than call one another, so
-// that each is one call deep.
+// The general lookups repeat their few lines rather than call one another,
+// so that each is one call deep.
 ZorHashTableAtomBase* ZorHashTableCore::FindGeneral(const ZorHashTableBase& T,
                                                     const void* Element) {
   if (!T.Buckets)
@@ -184,7 +199,10 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
 
 //===-- Removal -----------------------------------------------------------===//
 
-ZorHashTableAtomBase* ZorHashTableCore::DetachGeneral(ZorHashTableBase& T, const void* Element) {
+// Detaching and removal share this body, inlined into each so that each
+// stays one call deep; a null element is ignored.
+inline ZorHashTableAtomBase* ZorHashTableCore::DetachThroughIndex(ZorHashTableBase& T,
+                                                                  const void* Element) {
   if (!Element || !T.Buckets)
     return nullptr;
   const int Index = T.EvalIndex(Element);
@@ -197,18 +215,12 @@ ZorHashTableAtomBase* ZorHashTableCore::DetachGeneral(ZorHashTableBase& T, const
   return Atom;
 }
 
+ZorHashTableAtomBase* ZorHashTableCore::DetachGeneral(ZorHashTableBase& T, const void* Element) {
+  return DetachThroughIndex(T, Element);
+}
+
 void ZorHashTableCore::RemoveGeneral(ZorHashTableBase& T, const void* Element) {
-  if (!Element || !T.Buckets)
-    return;
-  const int Index = T.EvalIndex(Element);
-  if (!IsBucketIndex(Index, T.HashTableSize))
-    return;
-  ZorHashTableAtomBase*& Chain = ChainAt(T.Buckets, Index);
-  ZorHashTableAtomBase* Atom = FindInChain(Chain, Element);
-  if (!Atom)
-    return;
-  Unlink(T, Chain, Atom);
-  delete Atom;
+  delete DetachThroughIndex(T, Element);
 }
 
 ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
@@ -307,14 +319,9 @@ int ZorHashTableBase::Resize() {
   if (Core::HasOwnIndex(*this)) {
     // The library's own index can neither fail nor throw: one pass, and the
     // check made once, not per atom.
-    for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
-      ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
-      while (Atom) {
-        ZorHashTableAtomBase* Next = Atom->NextInBucket;
-        Core::PushFront(NewBuckets[Core::OwnIndex(Atom->Elem, NewSize)], Atom);
-        Atom = Next;
-      }
-    }
+    MoveAtoms(OldBuckets, OldChains, NewBuckets, [NewSize](const ZorHashTableAtomBase* Atom) {
+      return Core::OwnIndex(Atom->Elem, NewSize);
+    });
     delete[] OldBuckets;
     return 0;
   }
@@ -343,14 +350,7 @@ int ZorHashTableBase::Resize() {
     throw;
   }
 
-  for (int OldIndex = 0; OldIndex < OldChains; ++OldIndex) {
-    ZorHashTableAtomBase* Atom = OldBuckets[OldIndex];
-    while (Atom) {
-      ZorHashTableAtomBase* Next = Atom->NextInBucket;
-      Core::PushFront(NewBuckets[StashedIndex(Atom)], Atom);
-      Atom = Next;
-    }
-  }
+  MoveAtoms(OldBuckets, OldChains, NewBuckets, StashedIndex);
   delete[] OldBuckets;
   return 0;
 }

@@ -270,6 +270,7 @@ struct ZorHashTableCore {
   [[gnu::noinline]] static unsigned char ContainsGeneral(const Table& T, const void* Element);
   [[gnu::noinline]] static Atom* DetachGeneral(Table& T, const void* Element);
   [[gnu::noinline]] static void RemoveGeneral(Table& T, const void* Element);
+  static Atom* DetachThroughIndex(Table& T, const void* Element);
 
   //===-- Insertion -------------------------------------------------------===//
 
