@@ -17,22 +17,23 @@ inline const void* TagElement(unsigned int Tag) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
 }
 
-// GetAssoc by element clears its out-parameter on a miss, so the result is
-// the stored pointer or null either way. Out of line: the general path of
-// AssocOfTag (see ZorHashTableCore.h).
+// The stored pointer of an assoc atom; null for no atom, so the result is
+// null both for an absent tag and for one stored with null.
+inline void* AssocOf(const ZorHashTableAtomBase* Atom) {
+  return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
+}
+
+// The general path of AssocOfTag, out of line (see ZorHashTableCore.h).
 [[gnu::noinline]] void* AssocOfTagGeneral(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  void* Assoc = nullptr;
-  Table.ZorHashTableWithAssoc::GetAssoc(TagElement(Tag), Assoc);
-  return Assoc;
+  return AssocOf(ZorHashTableCore::FindGeneral(Table, TagElement(Tag)));
 }
 
 inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
   if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(Table)))
     return AssocOfTagGeneral(Table, Tag);
   const void* Element = TagElement(Tag);
-  const ZorHashTableAtomBase* Atom =
-      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(Table, Element), Element);
-  return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
+  return AssocOf(
+      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(Table, Element), Element));
 }
 } // namespace
 
