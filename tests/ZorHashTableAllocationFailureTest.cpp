@@ -96,17 +96,15 @@ std::vector<Step> GeneralSequence(bool WithAssoc) {
 }
 
 // The general sequence for a table with the mixed index: the ten elements
-// that fill bucket 1 of the default index through two doublings become ten
-// that do the same under the mixed one.
+// that fill bucket 1 of the default index through two doublings become the
+// ten that do the same under the mixed one.
 std::vector<Step> MixedSequence(bool WithAssoc) {
-  const std::uintptr_t Default[] = {1, 32, 63, 94, 125, 156, 187, 249, 311, 373};
-  const std::uintptr_t Mixed[] = {34, 68, 89, 123, 157, 178, 212, 301, 356, 445};
   std::vector<Step> Steps = GeneralSequence(WithAssoc);
   for (Step& S : Steps)
     for (int I = 0; I < 10; ++I)
-      if (S.Element == Default[I]) {
-        S.Element = Mixed[I];
-        S.Assoc = S.Assoc ? Mixed[I] + 0x10000 : 0;
+      if (S.Element == ZorTest::DefaultIndexChain[I]) {
+        S.Element = ZorTest::MixedIndexChain[I];
+        S.Assoc = S.Assoc ? S.Element + 0x10000 : 0;
         break;
       }
   return Steps;
@@ -358,49 +356,38 @@ template <class Family> std::size_t ExerciseEveryAllocationFailure(const std::ve
   });
 }
 
-void Report(const char* Family, std::size_t Points) {
+// Fails every allocation point of Steps on an Adapter table in turn; the
+// sequences reach more than AtLeast of them.
+template <class Adapter>
+void ExpectEveryAllocationFailureHandled(const std::vector<Step>& Steps, std::size_t AtLeast) {
+  const std::size_t Points = ExerciseEveryAllocationFailure<Adapter>(Steps);
+  EXPECT_GT(Points, AtLeast);
   ::testing::Test::RecordProperty("AllocationPoints", static_cast<int>(Points));
-  std::printf("%s: %zu allocation points exercised\n", Family, Points);
+  std::printf("%s: %zu allocation points exercised\n", Adapter::Name, Points);
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTable) {
-  const std::size_t Points =
-      ExerciseEveryAllocationFailure<ZorTest::SetTable>(GeneralSequence(false));
-  EXPECT_GT(Points, 25u);
-  Report("ZorHashTable", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::SetTable>(GeneralSequence(false), 25);
 }
 
 TEST(HashTableAllocationFailureTest, ZorHashTableWithAssoc) {
-  const std::size_t Points =
-      ExerciseEveryAllocationFailure<ZorTest::AssocTable>(GeneralSequence(true));
-  EXPECT_GT(Points, 25u);
-  Report("ZorHashTableWithAssoc", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::AssocTable>(GeneralSequence(true), 25);
 }
 
 TEST(HashTableAllocationFailureTest, ZorMixedIndexTable) {
-  const std::size_t Points =
-      ExerciseEveryAllocationFailure<ZorTest::MixedSetTable>(MixedSequence(false));
-  EXPECT_GT(Points, 25u);
-  Report("ZorMixedIndexTable", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::MixedSetTable>(MixedSequence(false), 25);
 }
 
 TEST(HashTableAllocationFailureTest, ZorMixedIndexTableWithAssoc) {
-  const std::size_t Points =
-      ExerciseEveryAllocationFailure<ZorTest::MixedAssocTable>(MixedSequence(true));
-  EXPECT_GT(Points, 25u);
-  Report("ZorMixedIndexTableWithAssoc", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::MixedAssocTable>(MixedSequence(true), 25);
 }
 
 TEST(HashTableAllocationFailureTest, ZorVertexTagVertexHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<ZorTest::VertexTagTable>(TagSequence());
-  EXPECT_GT(Points, 20u);
-  Report("ZorVertexTagVertexHashTable", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::VertexTagTable>(TagSequence(), 20);
 }
 
 TEST(HashTableAllocationFailureTest, ZorFaceTagFaceHashTable) {
-  const std::size_t Points = ExerciseEveryAllocationFailure<ZorTest::FaceTagTable>(TagSequence());
-  EXPECT_GT(Points, 20u);
-  Report("ZorFaceTagFaceHashTable", Points);
+  ExpectEveryAllocationFailureHandled<ZorTest::FaceTagTable>(TagSequence(), 20);
 }
 
 } // namespace
