@@ -13,7 +13,7 @@
 # it is configured with the release preset when missing. Prints a markdown
 # table on stdout.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 n="${1:-10000}"
 rounds="${2:-10}"
@@ -25,9 +25,9 @@ if ! command -v valgrind >/dev/null; then
   exit 1
 fi
 if [[ ! -f $build/CMakeCache.txt ]]; then
-  cmake --preset release >/dev/null
+  quiet cmake --preset release
 fi
-cmake --build "$build" -j "${ZOR_JOBS:-2}" --target zor_layer_cost >/dev/null
+quiet cmake --build "$build" -j "$ZOR_JOBS" --target zor_layer_cost
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -12,9 +12,8 @@
 # GoogleTest is built for each target from Debian's sources (googletest).
 # Builds go to build/<platform>, GoogleTest to build/googletest-<platform>.
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$PWD
-jobs="${ZOR_JOBS:-2}"
 
 all=(windows-x64 linux-i686 linux-aarch64)
 if (($#)); then platforms=("$@"); else platforms=("${all[@]}"); fi
@@ -28,17 +27,6 @@ toolchain_of() {
     linux-aarch64) echo aarch64-linux-gnu ;;
     *) echo "cross: unknown platform $1 (one of: ${all[*]})" >&2; return 1 ;;
   esac
-}
-
-# Runs a command with its output in a log, shown only when it fails.
-quietly() {
-  local log="$1"
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    cat "$log"
-    echo "cross: failed: $*" >&2
-    return 1
-  fi
 }
 
 wine_prefixes=()
@@ -60,10 +48,10 @@ for platform in "${platforms[@]}"; do
   start=$SECONDS
 
   if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
-    quietly "$build/googletest.log" cmake -S /usr/src/googletest -B "$gtest_build" -G Ninja \
+    quiet cmake -S /usr/src/googletest -B "$gtest_build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix"
-    quietly "$build/googletest.log" cmake --build "$gtest_build" -j "$jobs" --target install
+    quiet cmake --build "$gtest_build" -j "$ZOR_JOBS" --target install
   fi
 
   if [[ $platform == windows-x64 ]]; then
@@ -77,12 +65,12 @@ for platform in "${platforms[@]}"; do
     /usr/lib/wine/wineserver -p
     # Set the prefix up once, before the build runs the test programs (to
     # list their tests) several at a time.
-    quietly "$build/wineboot.log" /usr/lib/wine/wine64 wineboot --init
+    quiet /usr/lib/wine/wine64 wineboot --init
   fi
-  quietly "$build/configure.log" cmake -S . -B "$build" -G Ninja \
+  quiet cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORUTILITIES_WARNINGS_AS_ERRORS=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
-  cmake --build "$build" -j "$jobs"
-  ctest --test-dir "$build" -j "$jobs" --output-on-failure --no-tests=error --timeout 600
+  cmake --build "$build" -j "$ZOR_JOBS"
+  ctest --test-dir "$build" -j "$ZOR_JOBS" --output-on-failure --no-tests=error --timeout 600
   echo "--- $platform passed in $((SECONDS - start)) s"
 done
