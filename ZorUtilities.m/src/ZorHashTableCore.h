@@ -274,24 +274,9 @@ struct ZorHashTableCore {
 
   //===-- Insertion -------------------------------------------------------===//
 
-  /// True when an insertion may make its atom inline: the bucket array
-  /// exists (its first allocation goes through Allocate on the general
-  /// path), and EvalIndex and CreateNewAtom (OwnCreateNewAtom being the
-  /// table's own) are the library's.
-  static bool CanInsertInline(const Table& T, Operation OwnCreateNewAtom) {
-    return LooksUpInline(T) && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom);
-  }
-
   /// Growth is due when the chain held more than five atoms before the
   /// insertion.
   static bool ChainAsksGrowth(int ChainLength) { return ChainLength > 5; }
-
-  /// Whether an insertion that found ChainLength atoms in its chain, its
-  /// new atom already counted, doubles the array.
-  static bool ShouldGrow(const Table& T, int ChainLength) {
-    (void)T;
-    return ChainAsksGrowth(ChainLength);
-  }
 
   /// The inline insertion: the duplicate walk, then a heap atom of kind
   /// AtomKind built already linked, and counted. An insertion that may grow
@@ -351,7 +336,7 @@ struct ZorHashTableCore {
     A->NextInOrder = nullptr;
     A->PrevInOrder = T.LastAtom;
     Append(T, A, T.LastAtom);
-    if (ShouldGrow(T, ChainLength))
+    if (ChainAsksGrowth(ChainLength))
       T.Resize();
   }
 
