@@ -12,20 +12,7 @@ set(Work ${WORK_ROOT}/${CASE})
 file(REMOVE_RECURSE ${Work})
 file(MAKE_DIRECTORY ${Work})
 
-# Runs a command and stops the test when it fails; its standard output goes
-# to the variable named by OUTPUT, if given.
-function(step Title)
-  cmake_parse_arguments(ARG "" "OUTPUT" "COMMAND" ${ARGN})
-  message(STATUS "${Title}")
-  execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE Result
-                  OUTPUT_VARIABLE Out ERROR_VARIABLE Err)
-  if(NOT Result EQUAL 0)
-    message(FATAL_ERROR "${Title}: failed (${Result})\n${Out}\n${Err}")
-  endif()
-  if(ARG_OUTPUT)
-    set(${ARG_OUTPUT} "${Out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/ZorTestStep.cmake)
 
 # Coverage counts of these scratch builds would add to the library's own
 # under the build tree: the coverage flags are left out.

@@ -21,20 +21,7 @@ function(problem Text)
   set(Problems "${Problems}x" PARENT_SCOPE)
 endfunction()
 
-# Runs a command and stops the test when it fails; its standard output goes
-# to the variable named by OUTPUT, if given.
-function(step Title)
-  cmake_parse_arguments(ARG "" "OUTPUT" "COMMAND" ${ARGN})
-  message(STATUS "${Title}")
-  execute_process(COMMAND ${ARG_COMMAND} RESULT_VARIABLE Result
-                  OUTPUT_VARIABLE Out ERROR_VARIABLE Err)
-  if(NOT Result EQUAL 0)
-    message(FATAL_ERROR "${Title}: failed (${Result})\n${Out}\n${Err}")
-  endif()
-  if(ARG_OUTPUT)
-    set(${ARG_OUTPUT} "${Out}" PARENT_SCOPE)
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/ZorTestStep.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 step("install into ${Prefix}"
