@@ -57,7 +57,8 @@ class ZorHashTableAtomBase;
 ///    oldest first; NbElems is its length. No two atoms share an Elem.
 ///  * HashTableSize changes only by doubling, when an insertion lands in a
 ///    chain that already held six atoms. A count of 0, or one that reads as
-///    negative, keeps the table without buckets for life.
+///    negative, keeps the table without buckets for life: an array a derived
+///    Allocate gives for such a count is released at once (delete[]).
 ///  * Growth bound: a doubling that would give more than 4096 buckets and more
 ///    than 64 per element is skipped, and the chain stays long until the
 ///    count catches up. Ordinary keys stay below it: tags 1..N under 1 bucket

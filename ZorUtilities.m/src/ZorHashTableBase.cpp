@@ -162,7 +162,15 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   if (!Probe)
     return;
   if (!Buckets) {
-    Buckets = Allocate(HashTableSize);
+    ZorHashTableAtomBase** const First = Allocate(HashTableSize);
+    // The lookups index an array only under a positive count: whatever an
+    // override gave for another count is released, and the table stays
+    // without buckets.
+    if (HashTableSize <= 0) {
+      delete[] First;
+      return;
+    }
+    Buckets = First;
     if (!Buckets)
       return;
   }
@@ -288,7 +296,7 @@ ZorHashTableAtomBase** ZorHashTableBase::Allocate(int Count) const {
 
 int ZorHashTableBase::Resize() {
   // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
-  // positive and Allocate refuses it.
+  // positive, and the doubling is refused whatever Allocate gives.
   const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
   if (!IsWithinGrowthBound(NewSize, NbElems))
     return -666;
@@ -299,6 +307,11 @@ int ZorHashTableBase::Resize() {
     // Releasing the old array would free the new one.
     KivFatalError("AssertionFailed:NewBuckets!=Buckets", nullptr, nullptr, nullptr, __FILE__,
                   __LINE__);
+    return -666;
+  }
+  if (NewSize <= 0) {
+    // No array is kept under a count that is not positive (see InsertAtom).
+    delete[] NewBuckets;
     return -666;
   }
 
