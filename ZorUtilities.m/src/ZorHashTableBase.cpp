@@ -198,8 +198,9 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   const bool TableUnchanged =
       Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
   if (!TableUnchanged) {
-    KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
+    // Released before the report, which may throw.
     delete Atom;
+    KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
     return;
   }
   Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
