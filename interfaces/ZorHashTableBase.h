@@ -22,7 +22,12 @@
 ///    probe or a stored atom, and leaves the table alone; Allocate gives a new
 ///    array, never the one in use. A breach is reported through KivFatalError
 ///    ("AssertionFailed:..."); should the reporter return, the insertion or the
-///    doubling is refused and the table stays whole.
+///    doubling is refused and the table stays whole. CreateNewAtom is checked
+///    after the call: not the probe, the first or the last atom, of the probe's
+///    element, the array, its size and the count as before, and the element
+///    still absent (which catches a call that changed the table and restored
+///    its counts). Out of reach: an atom stored in another table, or one
+///    already freed; linking it corrupts that table or this one.
 ///  * Null element: stored, found and positioned like any other, but removal by
 ///    element ignores it; only RemoveAll and the destructor take it out.
 ///  * Threads: no locks. One thread at a time modifies a table; the const

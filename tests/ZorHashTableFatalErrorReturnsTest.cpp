@@ -222,6 +222,20 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
            EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested + 1));
          }
        }},
+      {"AssertionFailed:ElemStillAbsent",
+       [] {
+         // The counts restored: two in, two out. The atom handed back is
+         // the stored one of the probe's element, or a new one.
+         for (const bool GiveStored : {true, false}) {
+           HostileTables::MeddlingTable T;
+           for (std::uintptr_t E = 1; E <= 4; ++E)
+             T.Insert(Ptr(E));
+           T.Arm({Ptr(5), Ptr(6)}, {Ptr(1), Ptr(2)}, GiveStored ? Ptr(5) : nullptr);
+           T.Insert(Ptr(5));
+           const std::vector<const void*> Order = {Ptr(3), Ptr(4), Ptr(5), Ptr(6)};
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), 4));
+         }
+       }},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Message);
@@ -233,6 +247,24 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
     EXPECT_STREQ(Report.Message, C.Message);
     EXPECT_EQ(Balance.Leaked(), 0);
   }
+}
+
+// A table changed inside CreateNewAtom is sound as long as the element is
+// still absent and the array and counts are as they were.
+TEST(ZorHashTableFatalErrorReturnsTest, AcceptsACreateNewAtomThatLeavesTheElementAbsent) {
+  Report = FatalErrorReport{};
+  const AllocationFailureInjector::Scope Balance;
+  {
+    HostileTables::MeddlingTable T;
+    for (std::uintptr_t E = 1; E <= 4; ++E)
+      T.Insert(Ptr(E));
+    T.Arm({Ptr(6), Ptr(7)}, {Ptr(1), Ptr(2)}, nullptr);
+    T.Insert(Ptr(5));
+    EXPECT_EQ(Report.Calls, 0);
+    const std::vector<const void*> Order = {Ptr(3), Ptr(4), Ptr(6), Ptr(7), Ptr(5)};
+    EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), 5));
+  }
+  EXPECT_EQ(Balance.Leaked(), 0);
 }
 
 // A reporter that throws leaves the atom the core made no owner but the
@@ -250,6 +282,16 @@ TEST(ZorHashTableFatalErrorReturnsTest, ThrowingReportLeaksNoAtom) {
          EXPECT_THROW(T.Insert(Ptr(1)), ReportThrown);
          const std::vector<const void*> Nested = {Ptr(32), Ptr(63)};
          EXPECT_TRUE(IsWholeTable(T, Nested.data(), 2));
+       }},
+      {"AssertionFailed:ElemStillAbsent",
+       [] {
+         HostileTables::MeddlingTable T;
+         T.Insert(Ptr(1));
+         T.Insert(Ptr(4));
+         T.Arm({Ptr(2), Ptr(3)}, {Ptr(1), Ptr(4)}, nullptr);
+         EXPECT_THROW(T.Insert(Ptr(2)), ReportThrown);
+         const std::vector<const void*> Order = {Ptr(2), Ptr(3)};
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 2));
        }},
   };
   for (const Case& C : Cases) {

@@ -262,6 +262,24 @@ TEST(HostileOverrideDeathTest, CreateNewAtomModifyingItsTableIsFatal) {
   }
 }
 
+TEST(HostileOverrideDeathTest, CreateNewAtomRestoringTheCountsIsFatal) {
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
+  // Two in (the probe's element among them), two out, and the stored atom
+  // of the probe's element handed back: linked again, it would make its
+  // chain loop, and the lookup of 36 (the same chain) would never end.
+  EXPECT_DEATH(
+      {
+        EndIfHung();
+        MeddlingTable T;
+        for (std::uintptr_t E = 1; E <= 4; ++E)
+          T.Insert(Ptr(E));
+        T.Arm({Ptr(5), Ptr(6)}, {Ptr(1), Ptr(2)}, Ptr(5));
+        T.Insert(Ptr(5));
+        T.Contains(Ptr(36));
+      },
+      std::string("AssertionFailed:ElemStillAbsent.*") + FatalAt);
+}
+
 // Throws from EvalIndex or Allocate when the table doubles to 62 buckets.
 class ThrowingOnGrowthTable : public Exposed<ZorHashTable> {
 public:

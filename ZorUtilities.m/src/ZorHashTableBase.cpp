@@ -203,6 +203,15 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
     KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
     return;
   }
+  // The call may have changed the table and restored its counts: the element
+  // must still be absent, or its chain would hold it twice, or loop.
+  const ZorHashTableAtomBase* const Stored = Core::FindInChain(Chain, Element);
+  if (Stored) {
+    if (Stored != Atom)
+      delete Atom;
+    KivFatalError("AssertionFailed:ElemStillAbsent", nullptr, nullptr, nullptr, __FILE__, __LINE__);
+    return;
+  }
   Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
 }
 
