@@ -222,6 +222,17 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
            EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested + 1));
          }
        }},
+      {"AssertionFailed:TableUnchanged",
+       [] {
+         // The atom handed back is the one the call stored: the table's.
+         HostileTables::MeddlingTable T;
+         for (std::uintptr_t E = 1; E <= 4; ++E)
+           T.Insert(Ptr(E));
+         T.Arm({Ptr(5), Ptr(6)}, {}, Ptr(5));
+         T.Insert(Ptr(5));
+         const std::vector<const void*> Order = {Ptr(1), Ptr(2), Ptr(3), Ptr(4), Ptr(5), Ptr(6)};
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 6));
+       }},
       {"AssertionFailed:ElemStillAbsent",
        [] {
          // The counts restored: two in, two out. The atom handed back is

@@ -198,8 +198,10 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   const bool TableUnchanged =
       Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
   if (!TableUnchanged) {
-    // Released before the report, which may throw.
-    delete Atom;
+    // Released before the report, which may throw; but an atom the call
+    // stored is the table's.
+    if (Core::FindGeneral(*this, Element) != Atom)
+      delete Atom;
     KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
     return;
   }
