@@ -35,6 +35,10 @@
 ///    element ignores it; only RemoveAll and the destructor take it out.
 ///  * Threads: no locks. One thread at a time modifies a table; the const
 ///    operations write nothing, so several threads may read an unmodified one.
+///    They then call a derived table's EvalIndex from those threads at once
+///    (and iterators' virtual operations, see ZorHashTableBaseIterator.h): an
+///    override must be safe to call concurrently, e.g. keep any counter of
+///    its own atomic, for such reads to stay free of data races.
 ///  * Iterators (ZorHashTableBaseIterator.h) survive insertions and growth;
 ///    removing the element under a cursor, RemoveAll and destruction leave
 ///    that iterator good only for Begin, AddRef and Release (after destruction
@@ -70,16 +74,14 @@ class ZorHashTableAtomBase;
 ///  * Growth bound: a doubling that would give more than 4096 buckets and more
 ///    than 64 per element held is skipped, and the chain stays long until the
 ///    count catches up. Since the array never shrinks, what holds at any time
-///    is the bound of the Memory item above, not 64 per element held. Ordinary keys stay below it: tags 1..N under 1 bucket
-///    per element; keys on a stride of 2^s bytes peak near 2^s / 3, so heap
-///    objects of up to 128 bytes (s <= 7) under 43 (40.6 measured,
-///    bench/GrowthFigures.cpp). Keys that share more low zero bits, or an
-///    EvalIndex that crowds one chain, would otherwise double the array on
-///    every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets. The
-///    cost of the bound falls on such keys: pointers to records at a
-///    power-of-two stride of 512 bytes or more share so many low zero bits
-///    that their chains stay long and every lookup walks them; a heap-key
-///    table (ZorMixedIndexTable) mixes the address and keeps them short.
+///    is the bound of the Memory item above, not 64 per element held. Ordinary keys stay below it:
+///    tags 1..N under 1 bucket per element; keys on a stride of 2^s bytes peak near 2^s / 3, so
+///    heap objects of up to 128 bytes (s <= 7) under 43 (40.6 measured, bench/GrowthFigures.cpp).
+///    Keys that share more low zero bits, or an EvalIndex that crowds one chain, would otherwise
+///    double the array on every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets. The cost
+///    of the bound falls on such keys: pointers to records at a power-of-two stride of 512 bytes or
+///    more share so many low zero bits that their chains stay long and every lookup walks them; a
+///    heap-key table (ZorMixedIndexTable) mixes the address and keeps them short.
 class ZOR_UTILITIES_EXPORT ZorHashTableBase {
 public:
   /// An empty table of 31 buckets; nothing is allocated yet.
@@ -117,7 +119,8 @@ protected:
   /// The bucket of Element: its pointer value modulo HashTableSize. An
   /// override must give the same index while HashTableSize stays, an index in
   /// [0, HashTableSize) for every element it admits, and a negative value to
-  /// refuse one. Only called while HashTableSize is positive.
+  /// refuse one. Only called while HashTableSize is positive, and from
+  /// several threads at once when several read the table.
   virtual int EvalIndex(const void* Element) const;
 
   /// Stores an atom made from Probe unless its element is present or refused.

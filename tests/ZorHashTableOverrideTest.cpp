@@ -109,7 +109,9 @@ constexpr int NbGuards = 2;
 
 // The records of a counting table, below the layers that override. Only
 // the selected operations are overridden: an override that is present but
-// forwards would already send the table down the general path.
+// forwards would already send the table down the general path. The counters
+// are plain: these tables are used by one thread (ZorConcurrentReadTest.cpp
+// has the atomic counter for concurrent reads).
 template <class Ops, unsigned Which> class Records : public Exposed<typename Ops::Base> {
 protected:
   using Atom = ZorHashTableAtomBase;
