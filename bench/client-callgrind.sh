@@ -16,14 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 n="${1:-100000}"
 build="${ZOR_BENCH_BUILD:-build/release}"
 
-if ! command -v valgrind >/dev/null; then
-  echo "client-callgrind.sh: valgrind is not installed (Debian: valgrind)" >&2
-  exit 1
-fi
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  quiet cmake --preset release
-fi
-quiet cmake --build "$build" -j "$ZOR_JOBS" --target zor_client_cost_pie zor_client_cost_nopie
+callgrind_targets client-callgrind.sh "$build" zor_client_cost_pie zor_client_cost_nopie
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
