@@ -3,9 +3,10 @@
 // Prints, for key sets a client meets every day and for key sets built to
 // defeat the default index, the bucket count a table reaches and what it
 // costs per element, and the largest ratio of bucket count to element count
-// seen at any doubling. These are the figures the growth bound in
-// ZorHashTableBase.h was chosen from: the ordinary sets must stay well below
-// it, the hostile ones are held at it.
+// seen at any doubling; then, for records on power-of-two strides, the atoms
+// a hit walks once the growth bound has stopped the array. These are the figures the growth bound
+// in ZorHashTableBase.h was chosen from: the ordinary sets must stay well below it, the hostile
+// ones are held at it.
 //
 //   zor_growth_figures           every case
 //   zor_growth_figures --quick   sizes up to 10,000
@@ -79,6 +80,35 @@ std::vector<const void*> Tags(std::size_t N, std::uintptr_t Stride) {
   return Keys;
 }
 
+// Atoms a hit walks, on average over the keys, under the library's index
+// (the pointer modulo the bucket count; each chain newest first).
+double MeanHitWalk(const std::vector<const void*>& Keys, int Buckets) {
+  std::vector<long long> Length(static_cast<std::size_t>(Buckets), 0);
+  for (const void* Key : Keys)
+    ++Length[reinterpret_cast<std::uintptr_t>(Key) % static_cast<std::uintptr_t>(Buckets)];
+  double Steps = 0;
+  for (const long long L : Length)
+    Steps += static_cast<double>(L) * static_cast<double>(L + 1) / 2;
+  return Steps / static_cast<double>(Keys.size());
+}
+
+// Records on a power-of-two stride: what the growth bound leaves of the
+// spread, as buckets per element and the atoms each hit walks.
+void PrintStrides(std::size_t N) {
+  std::printf("\n%-34s %9s %11s %10s %14s\n", "records on a stride (bytes)", "N", "buckets",
+              "buckets/N", "atoms per hit");
+  for (const std::uintptr_t Stride : {64u, 128u, 256u, 512u, 1024u, 2048u, 4096u, 8192u}) {
+    Measured T;
+    const std::vector<const void*> Keys = Tags(N, Stride);
+    Grow(T, Keys);
+    char Name[64];
+    std::snprintf(Name, sizeof Name, "stride %zu", static_cast<std::size_t>(Stride));
+    std::printf("%-34s %9zu %11d %10.2f %14.1f\n", Name, N, T.BucketCount(),
+                static_cast<double>(T.BucketCount()) / static_cast<double>(N),
+                MeanHitWalk(Keys, T.BucketCount()));
+  }
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -135,5 +165,6 @@ int main(int Argc, char** Argv) {
     OneChain T(1u);
     Print("one chain (EvalIndex 0), count 1", N, Grow(T, Tags(N, 1)));
   }
+  PrintStrides(Quick ? 10000 : 100000);
   return 0;
 }

@@ -20,14 +20,7 @@ rounds="${2:-10}"
 build="${ZOR_BENCH_BUILD:-build/release}"
 program="$build/bench/zor_layer_cost"
 
-if ! command -v valgrind >/dev/null; then
-  echo "layer-callgrind.sh: valgrind is not installed (Debian: valgrind)" >&2
-  exit 1
-fi
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  quiet cmake --preset release
-fi
-quiet cmake --build "$build" -j "$ZOR_JOBS" --target zor_layer_cost
+callgrind_targets layer-callgrind.sh "$build" zor_layer_cost
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -6,6 +6,13 @@
 /// order and position are all that is needed; ZorHashTableWithAssoc carries a
 /// value with each element.
 ///
+/// The bucket index is the pointer value itself, which suits tags and small
+/// heap objects. Pick ZorMixedIndexTable (ZorMixedIndexTable.h) for pointers
+/// to records at a power-of-two stride of 512 bytes or more (page-aligned
+/// blocks, pool slots, large objects): they share their low bits, the growth
+/// bound stops the array before their chains shorten, and every lookup walks
+/// a long chain.
+///
 /// The contract (ownership, misses, the null element, threads, iterators) is
 /// that of ZorHashTableBase.h. Insert allocates only the stored atom, plus the
 /// bucket array on first use and on growth; lookups allocate nothing.

@@ -16,17 +16,29 @@
 ///    the global allocation functions (std::bad_alloc) and the overrides of a
 ///    derived table; an exception from EvalIndex or Allocate while the array
 ///    doubles leaves the table whole at its old bucket count.
-///  * Memory: at most max(4096, 64 x NbElems) buckets, whatever the keys (see
-///    the class comment on growth).
+///  * Memory: at most the largest of the count the table was built with, 4096
+///    buckets, and 64 x the largest NbElems the table has had, whatever the
+///    keys. The array never shrinks: after removals or RemoveAll it may hold
+///    far more than 64 buckets per live element (see the class comment on
+///    growth).
 ///  * Overrides: CreateNewAtom gives an atom of the probe's element, never the
 ///    probe or a stored atom, and leaves the table alone; Allocate gives a new
 ///    array, never the one in use. A breach is reported through KivFatalError
 ///    ("AssertionFailed:..."); should the reporter return, the insertion or the
-///    doubling is refused and the table stays whole.
+///    doubling is refused and the table stays whole. CreateNewAtom is checked
+///    after the call: not the probe, the first or the last atom, of the probe's
+///    element, the array, its size and the count as before, and the element
+///    still absent (which catches a call that changed the table and restored
+///    its counts). Out of reach: an atom stored in another table, or one
+///    already freed; linking it corrupts that table or this one.
 ///  * Null element: stored, found and positioned like any other, but removal by
 ///    element ignores it; only RemoveAll and the destructor take it out.
 ///  * Threads: no locks. One thread at a time modifies a table; the const
 ///    operations write nothing, so several threads may read an unmodified one.
+///    They then call a derived table's EvalIndex from those threads at once
+///    (and iterators' virtual operations, see ZorHashTableBaseIterator.h): an
+///    override must be safe to call concurrently, e.g. keep any counter of
+///    its own atomic, for such reads to stay free of data races.
 ///  * Iterators (ZorHashTableBaseIterator.h) survive insertions and growth;
 ///    removing the element under a cursor, RemoveAll and destruction leave
 ///    that iterator good only for Begin, AddRef and Release (after destruction
@@ -57,15 +69,19 @@ class ZorHashTableAtomBase;
 ///    oldest first; NbElems is its length. No two atoms share an Elem.
 ///  * HashTableSize changes only by doubling, when an insertion lands in a
 ///    chain that already held six atoms. A count of 0, or one that reads as
-///    negative, keeps the table without buckets for life.
+///    negative, keeps the table without buckets for life: an array a derived
+///    Allocate gives for such a count is released at once (delete[]).
 ///  * Growth bound: a doubling that would give more than 4096 buckets and more
-///    than 64 per element is skipped, and the chain stays long until the
-///    count catches up. Ordinary keys stay below it: tags 1..N under 1 bucket
-///    per element; keys on a stride of 2^s bytes peak near 2^s / 3, so heap
-///    objects of up to 128 bytes (s <= 7) under 43 (40.6 measured,
-///    bench/GrowthFigures.cpp). Keys that share more low zero bits, or an
-///    EvalIndex that crowds one chain, would otherwise double the array on
-///    every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets.
+///    than 64 per element held is skipped, and the chain stays long until the
+///    count catches up. Since the array never shrinks, what holds at any time
+///    is the bound of the Memory item above, not 64 per element held. Ordinary keys stay below it:
+///    tags 1..N under 1 bucket per element; keys on a stride of 2^s bytes peak near 2^s / 3, so
+///    heap objects of up to 128 bytes (s <= 7) under 43 (40.6 measured, bench/GrowthFigures.cpp).
+///    Keys that share more low zero bits, or an EvalIndex that crowds one chain, would otherwise
+///    double the array on every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets. The cost
+///    of the bound falls on such keys: pointers to records at a power-of-two stride of 512 bytes or
+///    more share so many low zero bits that their chains stay long and every lookup walks them; a
+///    heap-key table (ZorMixedIndexTable) mixes the address and keeps them short.
 class ZOR_UTILITIES_EXPORT ZorHashTableBase {
 public:
   /// An empty table of 31 buckets; nothing is allocated yet.
@@ -103,7 +119,8 @@ protected:
   /// The bucket of Element: its pointer value modulo HashTableSize. An
   /// override must give the same index while HashTableSize stays, an index in
   /// [0, HashTableSize) for every element it admits, and a negative value to
-  /// refuse one. Only called while HashTableSize is positive.
+  /// refuse one. Only called while HashTableSize is positive, and from
+  /// several threads at once when several read the table.
   virtual int EvalIndex(const void* Element) const;
 
   /// Stores an atom made from Probe unless its element is present or refused.

@@ -18,7 +18,9 @@
 ///    stored null element or null associated pointer.
 ///  * Threads: nothing is atomic. An iterator and its table are used by one
 ///    thread at a time; several threads may each walk their own iterator over a
-///    table that nobody modifies.
+///    table that nobody modifies. Such walks call the table's and the
+///    iterators' virtual operations from several threads at once: an override
+///    in a derived class must then be safe to call concurrently.
 ///
 /// What a change of the table does to a live iterator:
 ///

@@ -1,7 +1,8 @@
 //===- ZorConcurrentReadTest.cpp - Several readers of unmodified objects ---===//
 //
 // The library promises that several threads may read an object that nobody
-// modifies: the const operations of the tables write nothing, each thread may
+// modifies: the const operations of the tables write nothing (a derived
+// table's overrides are then called concurrently), each thread may
 // walk a table with an iterator of its own, concurrent Test calls on a bit set
 // are safe, and the time stamp keeps no state. Here threads do all of that at
 // once on shared objects built beforehand, and check every result. Under
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <sstream>
@@ -64,11 +66,28 @@ public:
   std::string First;
 };
 
+// A derived table whose EvalIndex counts its calls. Concurrent reads call
+// it from several threads at once, so the count is atomic.
+class CountingIndexTable : public ZorHashTable {
+public:
+  long Calls() const { return NbCalls.load(); }
+
+protected:
+  int EvalIndex(const void* Element) const override {
+    NbCalls.fetch_add(1, std::memory_order_relaxed);
+    return ZorHashTable::EvalIndex(Element);
+  }
+
+private:
+  mutable std::atomic<long> NbCalls{0};
+};
+
 class ConcurrentRead : public testing::Test {
 protected:
   void SetUp() override {
     for (int Position = 1; Position <= NbElems; ++Position) {
       Table.Insert(ElemAt(Position));
+      Indexed.Insert(ElemAt(Position));
       AssocTable.Insert(ElemAt(Position), AssocAt(Position));
       Vertices.Insert(TagAt(Position), static_cast<const ZorVertex*>(AssocAt(Position)));
       Faces.Insert(TagAt(Position), static_cast<const ZorFace*>(AssocAt(Position)));
@@ -76,26 +95,30 @@ protected:
     for (unsigned int Bit = 0; Bit < NbBits; ++Bit)
       Bits.Set(Bit, BitAt(Bit) ? 1 : 0);
     ASSERT_EQ(Table.GetNbElems(), NbElems);
+    ASSERT_EQ(Indexed.GetNbElems(), NbElems);
     ASSERT_EQ(AssocTable.GetNbElems(), NbElems);
     ASSERT_EQ(Vertices.GetNbElems(), NbElems);
     ASSERT_EQ(Faces.GetNbElems(), NbElems);
   }
 
+  // The library's table (inline lookups) and the derived one (the general
+  // path, its EvalIndex called from every thread at once).
   void ReadTable(Findings& Out) const {
-    for (int Position = 1; Position <= NbElems; ++Position) {
-      void* Elem = nullptr;
-      Out.Check(Table.Contains(ElemAt(Position)) == 1, "Contains", Position);
-      Out.Check(Table.Contains(Absent(Position)) == 0, "Contains of an absent element", Position);
-      Out.Check(Table.GetElem(Position, Elem) == 1 && Elem == ElemAt(Position), "GetElem",
-                Position);
-      Out.Check(Table.GetIndex(ElemAt(Position)) == Position, "GetIndex", Position);
+    for (const ZorHashTable* T : {&Table, static_cast<const ZorHashTable*>(&Indexed)}) {
+      for (int Position = 1; Position <= NbElems; ++Position) {
+        void* Elem = nullptr;
+        Out.Check(T->Contains(ElemAt(Position)) == 1, "Contains", Position);
+        Out.Check(T->Contains(Absent(Position)) == 0, "Contains of an absent element", Position);
+        Out.Check(T->GetElem(Position, Elem) == 1 && Elem == ElemAt(Position), "GetElem", Position);
+        Out.Check(T->GetIndex(ElemAt(Position)) == Position, "GetIndex", Position);
+      }
+      ZorHashTableIterator* Iterator = T->GetIterator();
+      int Position = 1;
+      for (; !Iterator->End(); ++*Iterator, ++Position)
+        Out.Check(Iterator->GetElem() == ElemAt(Position), "iterator GetElem", Position);
+      Out.Check(Position == NbElems + 1, "iterator walk length", Position);
+      Iterator->Release();
     }
-    ZorHashTableIterator* Iterator = Table.GetIterator();
-    int Position = 1;
-    for (; !Iterator->End(); ++*Iterator, ++Position)
-      Out.Check(Iterator->GetElem() == ElemAt(Position), "iterator GetElem", Position);
-    Out.Check(Position == NbElems + 1, "iterator walk length", Position);
-    Iterator->Release();
   }
 
   void ReadAssocTable(Findings& Out) const {
@@ -168,6 +191,7 @@ protected:
   }
 
   ZorHashTable Table;
+  CountingIndexTable Indexed;
   ZorHashTableWithAssoc AssocTable;
   ZorVertexTagVertexHashTable Vertices;
   ZorFaceTagFaceHashTable Faces;
@@ -208,9 +232,12 @@ TEST_F(ConcurrentRead, ThreadsReadEveryContainerAtOnce) {
       }
     });
   }
+  const long IndexedBefore = Indexed.Calls();
   Start.set_value();
   for (std::thread& Thread : Threads)
     Thread.join();
+  // Each read of the derived table asks its EvalIndex twice per position.
+  EXPECT_EQ(Indexed.Calls() - IndexedBefore, 2L * NbElems * NbThreads * 3);
   for (int Index = 0; Index < NbThreads; ++Index) {
     const Findings& Out = Results[static_cast<std::size_t>(Index)];
     EXPECT_EQ(Out.NbWrong, 0) << "thread " << Index << ": first wrong result: " << Out.First;

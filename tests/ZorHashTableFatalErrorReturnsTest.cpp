@@ -2,10 +2,10 @@
 //
 // This executable defines its own KivFatalError, which the dynamic linker
 // binds in place of SYSKERN's for the library's call: it records its
-// arguments and returns instead of aborting. That shows the exact arguments
-// of the report, and that a Resize which met a broken index still leaves a
-// whole table: no atom lost, every element reachable by position, nothing
-// leaked when the table goes.
+// arguments and returns (or throws) instead of aborting. That shows the
+// exact arguments of the report, and that a Resize which met a broken index
+// still leaves a whole table: no atom lost, every element reachable by
+// position, nothing leaked when the table goes, nor when the report throws.
 //
 //===----------------------------------------------------------------------===//
 #include "AllocationFailureInjector.h"
@@ -33,8 +33,10 @@ struct FatalErrorReport {
   const char* Texts[3] = {nullptr, nullptr, nullptr};
   const char* File = nullptr;
   int Line = 0;
+  bool Throws = false; // the reporter throws ReportThrown after recording
 };
 FatalErrorReport Report;
+struct ReportThrown {};
 
 bool SameText(const char* A, const char* B) { return A == B || (A && B && std::strcmp(A, B) == 0); }
 
@@ -69,12 +71,14 @@ void KivFatalError(const char* Message, const char* Text1, const char* Text2, co
     Report.Texts[2] = Text3;
     Report.File = File;
     Report.Line = Line;
-    return;
+  } else {
+    Report.AllAlike = Report.AllAlike && SameText(Message, Report.Message) &&
+                      SameText(Text1, Report.Texts[0]) && SameText(Text2, Report.Texts[1]) &&
+                      SameText(Text3, Report.Texts[2]) && SameText(File, Report.File) &&
+                      Line == Report.Line;
   }
-  Report.AllAlike = Report.AllAlike && SameText(Message, Report.Message) &&
-                    SameText(Text1, Report.Texts[0]) && SameText(Text2, Report.Texts[1]) &&
-                    SameText(Text3, Report.Texts[2]) && SameText(File, Report.File) &&
-                    Line == Report.Line;
+  if (Report.Throws)
+    throw ReportThrown{};
 }
 
 namespace {
@@ -218,6 +222,31 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
            EXPECT_TRUE(IsWholeTable(T, Order.data(), Nested + 1));
          }
        }},
+      {"AssertionFailed:TableUnchanged",
+       [] {
+         // The atom handed back is the one the call stored: the table's.
+         HostileTables::MeddlingTable T;
+         for (std::uintptr_t E = 1; E <= 4; ++E)
+           T.Insert(Ptr(E));
+         T.Arm({Ptr(5), Ptr(6)}, {}, Ptr(5));
+         T.Insert(Ptr(5));
+         const std::vector<const void*> Order = {Ptr(1), Ptr(2), Ptr(3), Ptr(4), Ptr(5), Ptr(6)};
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 6));
+       }},
+      {"AssertionFailed:ElemStillAbsent",
+       [] {
+         // The counts restored: two in, two out. The atom handed back is
+         // the stored one of the probe's element, or a new one.
+         for (const bool GiveStored : {true, false}) {
+           HostileTables::MeddlingTable T;
+           for (std::uintptr_t E = 1; E <= 4; ++E)
+             T.Insert(Ptr(E));
+           T.Arm({Ptr(5), Ptr(6)}, {Ptr(1), Ptr(2)}, GiveStored ? Ptr(5) : nullptr);
+           T.Insert(Ptr(5));
+           const std::vector<const void*> Order = {Ptr(3), Ptr(4), Ptr(5), Ptr(6)};
+           EXPECT_TRUE(IsWholeTable(T, Order.data(), 4));
+         }
+       }},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Message);
@@ -226,6 +255,64 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
     C.Run();
     EXPECT_GE(Report.Calls, 1);
     EXPECT_TRUE(Report.AllAlike);
+    EXPECT_STREQ(Report.Message, C.Message);
+    EXPECT_EQ(Balance.Leaked(), 0);
+  }
+}
+
+// A table changed inside CreateNewAtom is sound as long as the element is
+// still absent and the array and counts are as they were.
+TEST(ZorHashTableFatalErrorReturnsTest, AcceptsACreateNewAtomThatLeavesTheElementAbsent) {
+  Report = FatalErrorReport{};
+  const AllocationFailureInjector::Scope Balance;
+  {
+    HostileTables::MeddlingTable T;
+    for (std::uintptr_t E = 1; E <= 4; ++E)
+      T.Insert(Ptr(E));
+    T.Arm({Ptr(6), Ptr(7)}, {Ptr(1), Ptr(2)}, nullptr);
+    T.Insert(Ptr(5));
+    EXPECT_EQ(Report.Calls, 0);
+    const std::vector<const void*> Order = {Ptr(3), Ptr(4), Ptr(6), Ptr(7), Ptr(5)};
+    EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), 5));
+  }
+  EXPECT_EQ(Balance.Leaked(), 0);
+}
+
+// A reporter that throws leaves the atom the core made no owner but the
+// core: it is released before the report.
+TEST(ZorHashTableFatalErrorReturnsTest, ThrowingReportLeaksNoAtom) {
+  using ZorTest::IsWholeTable;
+  struct Case {
+    const char* Message;
+    std::function<void()> Run;
+  };
+  const Case Cases[] = {
+      {"AssertionFailed:TableUnchanged",
+       [] {
+         HostileTables::ReentrantTable T(2);
+         EXPECT_THROW(T.Insert(Ptr(1)), ReportThrown);
+         const std::vector<const void*> Nested = {Ptr(32), Ptr(63)};
+         EXPECT_TRUE(IsWholeTable(T, Nested.data(), 2));
+       }},
+      {"AssertionFailed:ElemStillAbsent",
+       [] {
+         HostileTables::MeddlingTable T;
+         T.Insert(Ptr(1));
+         T.Insert(Ptr(4));
+         T.Arm({Ptr(2), Ptr(3)}, {Ptr(1), Ptr(4)}, nullptr);
+         EXPECT_THROW(T.Insert(Ptr(2)), ReportThrown);
+         const std::vector<const void*> Order = {Ptr(2), Ptr(3)};
+         EXPECT_TRUE(IsWholeTable(T, Order.data(), 2));
+       }},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Message);
+    Report = FatalErrorReport{};
+    Report.Throws = true;
+    const AllocationFailureInjector::Scope Balance;
+    C.Run();
+    Report.Throws = false;
+    EXPECT_EQ(Report.Calls, 1);
     EXPECT_STREQ(Report.Message, C.Message);
     EXPECT_EQ(Balance.Leaked(), 0);
   }

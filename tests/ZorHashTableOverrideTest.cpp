@@ -10,9 +10,13 @@
 //    overridden one;
 //  * a table whose EvalIndex computes the library's index by hand gives the
 //    same results, positions and bucket counts as the library's table, and
-//    its EvalIndex is asked by every operation by element.
+//    its EvalIndex is asked by every operation by element;
+//  * a bucket count that is not positive keeps every table without buckets,
+//    even when its Allocate hands an array anyway, on the inline and on the
+//    general path.
 //
 //===----------------------------------------------------------------------===//
+#include "AllocationFailureInjector.h"
 #include "ZorTestAssertions.h"
 
 #include "ZorFaceTagFaceHashTable.h"
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -104,7 +109,9 @@ constexpr int NbGuards = 2;
 
 // The records of a counting table, below the layers that override. Only
 // the selected operations are overridden: an override that is present but
-// forwards would already send the table down the general path.
+// forwards would already send the table down the general path. The counters
+// are plain: these tables are used by one thread (ZorConcurrentReadTest.cpp
+// has the atomic counter for concurrent reads).
 template <class Ops, unsigned Which> class Records : public Exposed<typename Ops::Base> {
 protected:
   using Atom = ZorHashTableAtomBase;
@@ -115,6 +122,8 @@ public:
   mutable std::vector<int> Requests;     // counts asked of Allocate
   mutable std::vector<Atom**> Arrays;    // what Allocate gave, in order
   mutable std::vector<const Atom*> Made; // what CreateNewAtom gave
+
+  static constexpr bool Overrides(unsigned Operation) { return (Which & Operation) != 0; }
 
   /// The array in use is the last one that Allocate gave, and its guards
   /// are as written.
@@ -312,6 +321,86 @@ TYPED_TEST(OverrideTest, HandComputedIndexMatchesTheLibraryInEveryOperation) {
     ASSERT_EQ(Mine, Theirs) << "position " << Position;
   }
   EXPECT_GT(Library.BucketCount(), 31);
+}
+
+//===-- Bucket counts that are not positive -------------------------------===//
+
+// Hands an array for every count, as `new Atom*[Count]()` written plainly
+// does: for a count of 0 or one that reads as negative, an empty one.
+template <class Base> class AllocatesAnyway : public Base {
+protected:
+  using typename Base::Atom;
+  Atom** Allocate(int Count) const override {
+    this->Requests.push_back(Count);
+    return new Atom*[static_cast<std::size_t>(std::max(Count, 0))]();
+  }
+};
+
+// Built with Count buckets, the 32 bits taken unchanged as the constructors
+// of the tables that take a count do (the tag tables take none); doubling in
+// reach.
+template <class Base> class WithCount : public Base {
+public:
+  explicit WithCount(unsigned int Count) { this->HashTableSize = static_cast<int>(Count); }
+  int Double() { return this->Resize(); }
+};
+
+template <class Ops, class Table> void CheckBuiltWith(unsigned int Count) {
+  const AllocationFailureInjector::Scope Balance;
+  {
+    WithCount<Table> T(Count);
+    std::vector<const void*> Order;
+    for (std::uintptr_t E = 1; E <= 100; ++E) {
+      Ops::Insert(T, Ptr(E));
+      Order.push_back(Ptr(E));
+      // Each insertion is followed by the lookups that once divided by zero
+      // or read past an empty array.
+      ASSERT_EQ(Ops::Contains(T, Ptr(E)), Count == 1 ? 1 : 0) << E;
+      ASSERT_EQ(Ops::Contains(T, Ptr(E + 1000)), 0) << E;
+    }
+    if (Count == 1) {
+      EXPECT_TRUE(IsWholeTable(T, Order.data(), static_cast<int>(Order.size())));
+      EXPECT_GT(T.BucketCount(), 1);
+      for (const void* E : Order)
+        ASSERT_EQ(Ops::Lookup(T, E), Ops::Stored(E)) << Value(E);
+    } else {
+      EXPECT_FALSE(T.HasBuckets());
+      EXPECT_EQ(T.BucketCount(), static_cast<int>(Count));
+      EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+      EXPECT_EQ(Ops::Lookup(T, Ptr(1)), nullptr);
+      EXPECT_EQ(T.Double(), -666) << "a doubling from this count is refused";
+      EXPECT_FALSE(T.HasBuckets());
+      EXPECT_EQ(T.BucketCount(), static_cast<int>(Count));
+      EXPECT_EQ(T.NbIndexed, 0) << "EvalIndex is only called under a positive count";
+      if (T.Overrides(Alloc)) {
+        EXPECT_FALSE(T.Requests.empty()) << "Allocate is still asked";
+      }
+    }
+    for (const void* E : Order)
+      Ops::Remove(T, E);
+    EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+    EXPECT_EQ(T.NbIndexed > 0, Count == 1 && T.Overrides(Index));
+  }
+  EXPECT_EQ(Balance.Leaked(), 0) << "every array handed for the count is released";
+}
+
+TYPED_TEST(OverrideTest, CountThatIsNotPositiveKeepsNoArray) {
+  using Ops = TypeParam;
+  // The library's own operations (inline paths), an Allocate that hands an
+  // array for any count under the library's index and atoms (still inline),
+  // and the same with every operation overridden (the general paths).
+  using Library = Records<Ops, 0>;
+  using Anyway = AllocatesAnyway<Records<Ops, Alloc>>;
+  using General = CountingTable<Ops, Create | Index>;
+  using GeneralAnyway =
+      IndexesByHand<AllocatesAnyway<CountsCreation<Records<Ops, Create | Alloc | Index>>>>;
+  for (const unsigned int Count : {0u, 1u, 0x80000000u, UINT_MAX}) {
+    SCOPED_TRACE(testing::Message() << "count " << Count);
+    CheckBuiltWith<Ops, Library>(Count);
+    CheckBuiltWith<Ops, Anyway>(Count);
+    CheckBuiltWith<Ops, General>(Count);
+    CheckBuiltWith<Ops, GeneralAnyway>(Count);
+  }
 }
 
 } // namespace

@@ -52,7 +52,8 @@ namespace {
 
 //===-- Keys that defeat the default index --------------------------------===//
 
-// The growth bound of ZorHashTableBase.h.
+// The growth bound of ZorHashTableBase.h, for a table built with at most
+// 4096 buckets whose largest count was NbElems.
 long long BucketBound(int NbElems) { return std::max(4096LL, 64LL * NbElems); }
 
 // Puts every element in bucket 0, whatever the bucket count.
@@ -149,6 +150,58 @@ TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
   }
   T.Insert(Ptr(100));
   EXPECT_EQ(T.BucketCount(), 4096) << "8192 buckets wait for 128 elements";
+}
+
+// The array never shrinks: what holds after removals is the bound of the
+// largest count the table has had, not of the count it holds.
+TEST(GrowthBoundTest, BoundIsOfTheLargestCountAfterRemovalsAndRemoveAll) {
+  const std::uintptr_t Stride = std::uintptr_t{1} << 16;
+  Exposed<ZorHashTable> T;
+  int Largest = 0;
+  std::uintptr_t Next = 1;
+  std::vector<const void*> Live;
+  auto Add = [&](int Count) {
+    for (int I = 0; I < Count; ++I, ++Next) {
+      T.Insert(Ptr(Next * Stride));
+      Live.push_back(Ptr(Next * Stride));
+      Largest = std::max(Largest, T.GetNbElems());
+      ASSERT_LE(T.BucketCount(), BucketBound(Largest)) << "key " << Next;
+    }
+  };
+  auto Drop = [&](std::size_t Keep) {
+    while (Live.size() > Keep) {
+      T.Remove(Live.front());
+      Live.erase(Live.begin());
+    }
+  };
+
+  // Churn with at most 40 live keys: however many go through, the array
+  // stays within 4096 buckets.
+  for (int Round = 0; Round < 100; ++Round) {
+    Add(30);
+    Drop(10);
+  }
+  EXPECT_EQ(Largest, 40);
+  EXPECT_LE(T.BucketCount(), 4096);
+
+  // 2,000 live keys, then cut down to 10: the array keeps its size, far
+  // above 64 per element held, within 64 per element at the peak.
+  Add(1990);
+  const int AtPeak = T.BucketCount();
+  EXPECT_GT(AtPeak, 4096) << "the keys are meant to grow the array past the floor";
+  Drop(10);
+  EXPECT_EQ(T.BucketCount(), AtPeak);
+  EXPECT_GT(T.BucketCount(), 64 * T.GetNbElems());
+  EXPECT_TRUE(IsWholeTable(T, Live.data(), static_cast<int>(Live.size())));
+
+  // RemoveAll keeps the array too; refilling up to the old peak does not
+  // double it past the bound of that peak.
+  T.RemoveAll();
+  Live.clear();
+  EXPECT_EQ(T.BucketCount(), AtPeak);
+  Add(Largest);
+  EXPECT_LE(T.BucketCount(), BucketBound(Largest));
+  EXPECT_TRUE(IsWholeTable(T, Live.data(), static_cast<int>(Live.size())));
 }
 
 //===-- Overrides that break their contract -------------------------------===//
@@ -260,6 +313,24 @@ TEST(HostileOverrideDeathTest, CreateNewAtomModifyingItsTableIsFatal) {
         },
         std::string("AssertionFailed:TableUnchanged.*") + FatalAt);
   }
+}
+
+TEST(HostileOverrideDeathTest, CreateNewAtomRestoringTheCountsIsFatal) {
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
+  // Two in (the probe's element among them), two out, and the stored atom
+  // of the probe's element handed back: linked again, it would make its
+  // chain loop, and the lookup of 36 (the same chain) would never end.
+  EXPECT_DEATH(
+      {
+        EndIfHung();
+        MeddlingTable T;
+        for (std::uintptr_t E = 1; E <= 4; ++E)
+          T.Insert(Ptr(E));
+        T.Arm({Ptr(5), Ptr(6)}, {Ptr(1), Ptr(2)}, Ptr(5));
+        T.Insert(Ptr(5));
+        T.Contains(Ptr(36));
+      },
+      std::string("AssertionFailed:ElemStillAbsent.*") + FatalAt);
 }
 
 // Throws from EvalIndex or Allocate when the table doubles to 62 buckets.

@@ -162,7 +162,15 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   if (!Probe)
     return;
   if (!Buckets) {
-    Buckets = Allocate(HashTableSize);
+    ZorHashTableAtomBase** const First = Allocate(HashTableSize);
+    // The lookups index an array only under a positive count: whatever an
+    // override gave for another count is released, and the table stays
+    // without buckets.
+    if (HashTableSize <= 0) {
+      delete[] First;
+      return;
+    }
+    Buckets = First;
     if (!Buckets)
       return;
   }
@@ -190,8 +198,20 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
   const bool TableUnchanged =
       Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
   if (!TableUnchanged) {
+    // Released before the report, which may throw; but an atom the call
+    // stored is the table's.
+    if (Core::FindGeneral(*this, Element) != Atom)
+      delete Atom;
     KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
-    delete Atom;
+    return;
+  }
+  // The call may have changed the table and restored its counts: the element
+  // must still be absent, or its chain would hold it twice, or loop.
+  const ZorHashTableAtomBase* const Stored = Core::FindInChain(Chain, Element);
+  if (Stored) {
+    if (Stored != Atom)
+      delete Atom;
+    KivFatalError("AssertionFailed:ElemStillAbsent", nullptr, nullptr, nullptr, __FILE__, __LINE__);
     return;
   }
   Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
@@ -288,7 +308,7 @@ ZorHashTableAtomBase** ZorHashTableBase::Allocate(int Count) const {
 
 int ZorHashTableBase::Resize() {
   // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
-  // positive and Allocate refuses it.
+  // positive, and the doubling is refused whatever Allocate gives.
   const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
   if (!IsWithinGrowthBound(NewSize, NbElems))
     return -666;
@@ -299,6 +319,11 @@ int ZorHashTableBase::Resize() {
     // Releasing the old array would free the new one.
     KivFatalError("AssertionFailed:NewBuckets!=Buckets", nullptr, nullptr, nullptr, __FILE__,
                   __LINE__);
+    return -666;
+  }
+  if (NewSize <= 0) {
+    // No array is kept under a count that is not positive (see InsertAtom).
+    delete[] NewBuckets;
     return -666;
   }
 

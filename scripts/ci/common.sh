@@ -4,7 +4,10 @@
 #  * ZOR_JOBS (build and test parallelism) has its one default here, and
 #    reaches cmake --build and ctest through their environment variables;
 #  * quiet COMMAND... runs COMMAND with its output kept aside, and prints
-#    that output only when COMMAND fails: a failed build shows its errors.
+#    that output only when COMMAND fails: a failed build shows its errors;
+#  * callgrind_targets SCRIPT BUILD TARGET... (the callgrind bench scripts)
+#    fails unless valgrind is installed, configures BUILD with the release
+#    preset when it is not configured, and builds the TARGETs there.
 cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit
 export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$ZOR_JOBS}"
@@ -17,4 +20,17 @@ quiet() {
   ((status == 0)) || { cat "$log" >&2; echo "failed (status $status): $*" >&2; }
   rm -f "$log"
   return "$status"
+}
+
+callgrind_targets() {
+  local script="$1" build="$2"
+  shift 2
+  if ! command -v valgrind >/dev/null; then
+    echo "$script: valgrind is not installed (Debian: valgrind)" >&2
+    exit 1
+  fi
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    quiet cmake --preset release
+  fi
+  quiet cmake --build "$build" -j "$ZOR_JOBS" --target "$@"
 }

@@ -1,9 +1,9 @@
 //===- HostileTables.h - Tables and iterators that break their contract -*- C++ -*-===//
 //
 // Test support: derived tables whose CreateNewAtom or Allocate breaks the
-// contract of ZorHashTableBase.h, and an iterator whose counters a test can
-// set. Shared by the test that lets the library's reports end the process
-// and the one whose reporter returns.
+// contract of ZorHashTableBase.h (or, meddling with the table, may), and an iterator whose counters
+// a test can set. Shared by the test that lets the library's reports end the process and the one
+// whose reporter returns.
 //
 //===----------------------------------------------------------------------===//
 #ifndef ZORTESTS_HOSTILETABLES_H
@@ -15,6 +15,7 @@
 #include "ZorHashTableBaseIterator.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace HostileTables {
@@ -76,6 +77,40 @@ protected:
 private:
   int Nested;
   mutable bool Done = false;
+};
+
+// Makes atoms as the library does until armed. Armed, its next CreateNewAtom
+// first inserts Added and removes Removed in its own table, then hands back
+// the stored atom of Given (to be the probe's element, which the core checks)
+// or, with Given null, a new atom. With as many added as removed, the counts,
+// the array and its size are as before.
+class MeddlingTable : public ZorTest::Exposed<ZorHashTable> {
+public:
+  void Arm(std::vector<const void*> Add, std::vector<const void*> Remove, const void* Give) {
+    Added = std::move(Add);
+    Removed = std::move(Remove);
+    Given = Give;
+    Armed = true;
+  }
+
+protected:
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
+    if (!Armed)
+      return ZorHashTable::CreateNewAtom(Probe);
+    Armed = false;
+    auto* Self = const_cast<MeddlingTable*>(this);
+    for (const void* E : Added)
+      Self->Insert(E);
+    for (const void* E : Removed)
+      Self->Remove(E);
+    return Given ? GetAtomFromElem(Given) : ZorHashTable::CreateNewAtom(Probe);
+  }
+
+private:
+  std::vector<const void*> Added;
+  std::vector<const void*> Removed;
+  const void* Given = nullptr;
+  mutable bool Armed = false;
 };
 
 // An iterator of the library's base class, with its counters in reach.
