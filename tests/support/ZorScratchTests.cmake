@@ -26,8 +26,13 @@ foreach(Flags CXX_FLAGS EXE_LINKER_FLAGS SHARED_LINKER_FLAGS)
 endforeach()
 
 # The compiler and flags of the build under test (sanitizer runtimes
-# included), and never a package registry entry.
+# included), never a package registry entry, and one job at a time (a job
+# pool: ctest --build-and-test gives Ninja no -j, and ctest runs several of
+# these tests at once).
 set(ZorScratchOptions
+  -DCMAKE_JOB_POOLS=ZorScratch=1
+  -DCMAKE_JOB_POOL_COMPILE=ZorScratch
+  -DCMAKE_JOB_POOL_LINK=ZorScratch
   -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
   "-DCMAKE_CXX_FLAGS=${ZorScratch_CXX_FLAGS}"
   "-DCMAKE_EXE_LINKER_FLAGS=${ZorScratch_EXE_LINKER_FLAGS}"
@@ -52,8 +57,7 @@ set_tests_properties(ScratchFresh PROPERTIES FIXTURES_SETUP ZorScratchFresh LABE
 # Configures, builds and tests the project in <dir> under ZorScratchRoot/Name.
 # TEST_COMMAND runs in the build directory; by default, the project's own
 # tests (ctest). SETUP and REQUIRES: the test's fixtures, which order the
-# tests that build on each other. The build takes one job: ctest runs
-# several at once.
+# tests that build on each other.
 function(zor_add_scratch_test Name)
   cmake_parse_arguments(ARG "" "SOURCE_DIR;LABEL;SETUP" "OPTIONS;TEST_COMMAND;REQUIRES;PROPERTIES"
                         ${ARGN})
@@ -70,8 +74,7 @@ function(zor_add_scratch_test Name)
                    --build-options ${ZorScratchOptions} ${ARG_OPTIONS}
                    --test-command ${ARG_TEST_COMMAND})
   set_tests_properties(${Name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 600
-    FIXTURES_REQUIRED "ZorScratchFresh;${ARG_REQUIRES}" FIXTURES_SETUP "${ARG_SETUP}"
-    ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=1 ${ARG_PROPERTIES})
+    FIXTURES_REQUIRED "ZorScratchFresh;${ARG_REQUIRES}" FIXTURES_SETUP "${ARG_SETUP}" ${ARG_PROPERTIES})
 endfunction()
 
 # The same settings for the scripts, and the names of the installed headers.
