@@ -47,6 +47,34 @@ function(zor_targets_below Dir Out)
   set(${Out} ${Targets} PARENT_SCOPE)
 endfunction()
 
+# The file name of a library target, and the directory it is built in.
+function(zor_library_file Target FileOut DirOut)
+  get_target_property(Type ${Target} TYPE)
+  if(Type STREQUAL "STATIC_LIBRARY")
+    set(Kind ARCHIVE)
+    set(Platform STATIC)
+  else()
+    set(Kind LIBRARY)
+    set(Platform SHARED)
+  endif()
+  foreach(Part IN ITEMS PREFIX SUFFIX)
+    get_target_property(${Part} ${Target} ${Part})
+    if(${Part} MATCHES "-NOTFOUND$")
+      set(${Part} ${CMAKE_${Platform}_LIBRARY_${Part}})
+    endif()
+  endforeach()
+  get_target_property(Name ${Target} ${Kind}_OUTPUT_NAME)
+  if(NOT Name)
+    get_target_property(Name ${Target} OUTPUT_NAME)
+  endif()
+  if(NOT Name)
+    set(Name ${Target})
+  endif()
+  get_target_property(Dir ${Target} ${Kind}_OUTPUT_DIRECTORY)
+  set(${FileOut} "${PREFIX}${Name}${SUFFIX}" PARENT_SCOPE)
+  set(${DirOut} "${Dir}" PARENT_SCOPE)
+endfunction()
+
 function(zor_check_syskern_clash)
   if(NOT TARGET ZorUtilitiesSYSKERN)
     return()
@@ -55,23 +83,19 @@ function(zor_check_syskern_clash)
   if(StandInType STREQUAL "INTERFACE_LIBRARY")
     return() # an external SYSKERN: no stand-in is built
   endif()
-  get_target_property(StandInDir ZorUtilitiesSYSKERN LIBRARY_OUTPUT_DIRECTORY)
+  zor_library_file(ZorUtilitiesSYSKERN StandInFile StandInDir)
   zor_targets_below(${CMAKE_SOURCE_DIR} Targets)
   foreach(Target IN LISTS Targets)
     get_target_property(Type ${Target} TYPE)
     if(Target STREQUAL "ZorUtilitiesSYSKERN" OR NOT Type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
       continue()
     endif()
-    get_target_property(Name ${Target} OUTPUT_NAME)
-    if(NOT Name)
-      set(Name ${Target})
-    endif()
-    get_target_property(Dir ${Target} LIBRARY_OUTPUT_DIRECTORY)
-    if(Name STREQUAL "SYSKERN"
+    zor_library_file(${Target} File Dir)
+    if(File STREQUAL StandInFile
        AND (ZORUTILITIES_INSTALL OR ZORUTILITIES_INSTALL_RUNTIME OR (Dir AND Dir STREQUAL StandInDir)))
       message(FATAL_ERROR
-        "ZorUtilities: the target ${Target} is a library named SYSKERN, as is the bundled SYSKERN "
-        "stand-in, and one file would replace the other. To link that library instead of the "
+        "ZorUtilities: the library target ${Target} is built as ${File}, as is the bundled "
+        "SYSKERN stand-in, and one file would replace the other. To link ${Target} instead of the "
         "stand-in, set ZORUTILITIES_USE_EXTERNAL_SYSKERN=ON and ZORUTILITIES_SYSKERN_TARGET=${Target}; "
         "else give ${Target} another OUTPUT_NAME.")
     endif()
