@@ -26,10 +26,11 @@ foreach(Flags CXX_FLAGS EXE_LINKER_FLAGS SHARED_LINKER_FLAGS)
 endforeach()
 
 # The compiler and flags of the build under test (sanitizer runtimes
-# included), never a package registry entry, and one job at a time (a job
-# pool: ctest --build-and-test gives Ninja no -j, and ctest runs several of
-# these tests at once).
+# included), never a package registry entry, one job at a time (a job pool:
+# ctest --build-and-test gives Ninja no -j, and ctest runs several of these
+# tests at once), and no warning for a setting that a project does not read.
 set(ZorScratchOptions
+  --no-warn-unused-cli
   -DCMAKE_JOB_POOLS=ZorScratch=1
   -DCMAKE_JOB_POOL_COMPILE=ZorScratch
   -DCMAKE_JOB_POOL_LINK=ZorScratch
