@@ -92,15 +92,7 @@ endforeach()
 
 # The SONAMEs the runtime's name promises; the development links point at them.
 foreach(Library ZorUtilities SYSKERN)
-  execute_process(COMMAND ${READELF} -dW ${Root}/${Lib}/lib${Library}.so.${VERSION}
-                  OUTPUT_VARIABLE Dynamic)
-  if(NOT Dynamic MATCHES "\\(SONAME\\)[^\n]*\\[lib${Library}\\.so\\.${SOVERSION}\\]")
-    message(FATAL_ERROR "lib${Library}.so.${VERSION} lacks the SONAME lib${Library}.so.${SOVERSION}")
-  endif()
-  file(READ_SYMLINK ${Root}/${Lib}/lib${Library}.so Link)
-  if(NOT Link STREQUAL "lib${Library}.so.${SOVERSION}")
-    message(FATAL_ERROR "lib${Library}.so points at ${Link}")
-  endif()
+  zor_check_shared_library(${Root}/${Lib} ${Library} ${VERSION} ${SOVERSION} NAMELINK)
 endforeach()
 
 # A CMake client of the extracted tree.
@@ -117,17 +109,7 @@ run_client("the CMake client" ${Client}/zor_client)
 
 # A pkg-config client: the .pc file finds its prefix from its own place.
 if(PKG_CONFIG)
-  set(ENV{PKG_CONFIG_PATH} ${Root}/${Lib}/pkgconfig)
-  set(ENV{PKG_CONFIG_LIBDIR} ${Root}/${Lib}/pkgconfig)
-  step("pkg-config --cflags --libs" COMMAND ${PKG_CONFIG} --cflags --libs ZorUtilities OUTPUT Flags)
-  string(STRIP "${Flags}" Flags)
-  separate_arguments(Flags UNIX_COMMAND "${Flags}")
-  separate_arguments(CompileFlags UNIX_COMMAND "${CXX_FLAGS}")
-  separate_arguments(LinkFlags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
-  step("build the client with pkg-config"
-       COMMAND ${CXX_COMPILER} -std=c++17 ${CompileFlags} -DZOR_CLIENT_EXPECTED_VERSION="${VERSION}"
-               ${TEST_DIR}/client/main.cpp ${Flags} ${LinkFlags} -o ${Work}/pkg-config-client)
-  run_client("the pkg-config client" ${Work}/pkg-config-client)
+  zor_pkg_config_client(${Root}/${Lib}/pkgconfig ${Root}/${Lib} ${Work}/pkg-config-client)
 endif()
 
 if(LINTIAN)

@@ -1,8 +1,10 @@
 // A client of ZorUtilities as an embedding or packaging user writes it: both
-// include forms, the version header, a table walked in insertion order.
+// include forms, the version header, a table walked in insertion order, and
+// the typed layer, which needs C++17 (the level the package asks for).
 #include "ZorHashTable.h"
 #include "ZorUtilitiesVersion.h"
 #include <ZorUtilities/ZorHashTableIterator.h>
+#include <ZorUtilities/ZorPointerSet.h>
 #include <ZorUtilities/ZorUtilitiesVersion.h>
 
 #include <cstdio>
@@ -45,7 +47,8 @@ int main() {
     }
   }
   It->Release();
-  if (Position != 2 || Table.GetIndex(&B) != 2) {
+  ZorPointerSet<int> Typed;
+  if (Position != 2 || Table.GetIndex(&B) != 2 || !Typed.Insert(&A) || !Typed.Contains(&A)) {
     std::printf("wrong count or position\n");
     return 1;
   }

@@ -1,0 +1,106 @@
+# How the two libraries (ZorUtilities and the SYSKERN stand-in) are built and
+# installed, embedded or not. Included by the top-level CMakeLists.txt before
+# the libraries' directories.
+
+# Shared, as the installed package and the Debian packages ship it. Embedded
+# in a parent that builds static libraries (BUILD_SHARED_LIBS=OFF), static:
+# the parent's program then holds the library and needs no file of it at run
+# time. Not on Windows, where the headers import the library from its DLL.
+set(ZORUTILITIES_LIBRARY_TYPE SHARED)
+if(NOT ZORUTILITIES_TOP_LEVEL AND DEFINED BUILD_SHARED_LIBS AND NOT BUILD_SHARED_LIBS AND NOT WIN32)
+  set(ZORUTILITIES_LIBRARY_TYPE STATIC)
+endif()
+
+# An embedding parent that installs its program, and leaves the library
+# shared, needs the shared libraries beside it, and nothing else of the
+# library: no headers, links or CMake package (those are ZORUTILITIES_INSTALL).
+option(ZORUTILITIES_INSTALL_RUNTIME
+  "Install only the shared libraries (component Runtime), for an embedding parent's program" OFF)
+
+# zor_install_library(Target): the install rules of one of the two libraries.
+# All of it with ZORUTILITIES_INSTALL, into the export set; the shared library
+# alone (no namelink) with ZORUTILITIES_INSTALL_RUNTIME.
+function(zor_install_library Target)
+  if(ZORUTILITIES_INSTALL)
+    install(TARGETS ${Target} EXPORT ZorUtilitiesTargets
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+  elseif(ZORUTILITIES_INSTALL_RUNTIME AND ZORUTILITIES_LIBRARY_TYPE STREQUAL "SHARED")
+    install(TARGETS ${Target}
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_SKIP
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  endif()
+endfunction()
+
+# The stand-in's file is libSYSKERN.so, the name a parent's own SYSKERN library
+# has unless it is renamed: installed (or built into one output directory),
+# one file would silently replace the other. Checked once the parent's whole
+# tree is read, since the parent may add its library after the embedding.
+function(zor_targets_below Dir Out)
+  get_property(Targets DIRECTORY ${Dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(Subdirs DIRECTORY ${Dir} PROPERTY SUBDIRECTORIES)
+  foreach(Subdir IN LISTS Subdirs)
+    zor_targets_below(${Subdir} More)
+    list(APPEND Targets ${More})
+  endforeach()
+  set(${Out} ${Targets} PARENT_SCOPE)
+endfunction()
+
+# The file name of a library target, and the directory it is built in.
+function(zor_library_file Target FileOut DirOut)
+  get_target_property(Type ${Target} TYPE)
+  if(Type STREQUAL "STATIC_LIBRARY")
+    set(Kind ARCHIVE)
+    set(Platform STATIC)
+  else()
+    set(Kind LIBRARY)
+    set(Platform SHARED)
+  endif()
+  foreach(Part IN ITEMS PREFIX SUFFIX)
+    get_target_property(${Part} ${Target} ${Part})
+    if(${Part} MATCHES "-NOTFOUND$")
+      set(${Part} ${CMAKE_${Platform}_LIBRARY_${Part}})
+    endif()
+  endforeach()
+  get_target_property(Name ${Target} ${Kind}_OUTPUT_NAME)
+  if(NOT Name)
+    get_target_property(Name ${Target} OUTPUT_NAME)
+  endif()
+  if(NOT Name)
+    set(Name ${Target})
+  endif()
+  get_target_property(Dir ${Target} ${Kind}_OUTPUT_DIRECTORY)
+  set(${FileOut} "${PREFIX}${Name}${SUFFIX}" PARENT_SCOPE)
+  set(${DirOut} "${Dir}" PARENT_SCOPE)
+endfunction()
+
+function(zor_check_syskern_clash)
+  if(NOT TARGET ZorUtilitiesSYSKERN)
+    return()
+  endif()
+  get_target_property(StandInType ZorUtilitiesSYSKERN TYPE)
+  if(StandInType STREQUAL "INTERFACE_LIBRARY")
+    return() # an external SYSKERN: no stand-in is built
+  endif()
+  zor_library_file(ZorUtilitiesSYSKERN StandInFile StandInDir)
+  zor_targets_below(${CMAKE_SOURCE_DIR} Targets)
+  foreach(Target IN LISTS Targets)
+    get_target_property(Type ${Target} TYPE)
+    if(Target STREQUAL "ZorUtilitiesSYSKERN" OR NOT Type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
+      continue()
+    endif()
+    zor_library_file(${Target} File Dir)
+    if(File STREQUAL StandInFile
+       AND (ZORUTILITIES_INSTALL OR ZORUTILITIES_INSTALL_RUNTIME OR (Dir AND Dir STREQUAL StandInDir)))
+      message(FATAL_ERROR
+        "ZorUtilities: the library target ${Target} is built as ${File}, as is the bundled "
+        "SYSKERN stand-in, and one file would replace the other. To link ${Target} instead of the "
+        "stand-in, set ZORUTILITIES_USE_EXTERNAL_SYSKERN=ON and ZORUTILITIES_SYSKERN_TARGET=${Target}; "
+        "else give ${Target} another OUTPUT_NAME.")
+    endif()
+  endforeach()
+endfunction()
+if(NOT ZORUTILITIES_TOP_LEVEL)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zor_check_syskern_clash)
+endif()
