@@ -55,3 +55,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilities.pc.in ${PROJECT_BINARY_DIR
 install(FILES ${PROJECT_BINARY_DIR}/ZorUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+# The licence, in <datadir>/doc/ZorUtilities. Not in the Debian packages,
+# which carry it in their copyright files.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)
