@@ -99,43 +99,45 @@ endif()
 # The symbols file is made from the built library, with the mangled names,
 # and every symbol of the ABI baseline must be in it.
 set(ZorSyskernPackage libsyskern${ZORUTILITIES_SOVERSION})
-add_custom_command(OUTPUT ${ZorDebDir}/RUNTIME/symbols
-  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:ZorUtilities>
-          -DSONAME=$<TARGET_SONAME_FILE_NAME:ZorUtilities> -DPACKAGE=${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME}
-          -DVERSION=${PROJECT_VERSION} -DBUILD_DEPENDS=${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
-          -DBASELINE=${PROJECT_SOURCE_DIR}/abi/ZorUtilities.symbols -DOUTPUT=${ZorDebDir}/RUNTIME/symbols
-          -P ${CMAKE_CURRENT_LIST_DIR}/debian/MakeSymbols.cmake
-  DEPENDS ZorUtilities ${PROJECT_SOURCE_DIR}/abi/ZorUtilities.symbols
-          ${CMAKE_CURRENT_LIST_DIR}/debian/MakeSymbols.cmake
-  COMMENT "Debian symbols file of libZorUtilities")
-set(ZorSymbolFiles ${ZorDebDir}/RUNTIME/symbols)
+set(ZorLibraryPackages RUNTIME)
 file(WRITE ${ZorDebDir}/RUNTIME/shlibs
   "libZorUtilities ${ZORUTILITIES_SOVERSION} ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} (>= ${PROJECT_VERSION})\n")
-set(ZorLibraryPackages RUNTIME)
 if(NOT ZORUTILITIES_USE_EXTERNAL_SYSKERN)
-  add_custom_command(OUTPUT ${ZorDebDir}/SYSKERNRUNTIME/symbols
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:ZorUtilitiesSYSKERN>
-            -DSONAME=$<TARGET_SONAME_FILE_NAME:ZorUtilitiesSYSKERN> -DPACKAGE=${ZorSyskernPackage}
-            -DVERSION=0 -DBUILD_DEPENDS=libsyskern-dev -DOUTPUT=${ZorDebDir}/SYSKERNRUNTIME/symbols
-            -P ${CMAKE_CURRENT_LIST_DIR}/debian/MakeSymbols.cmake
-    DEPENDS ZorUtilitiesSYSKERN ${CMAKE_CURRENT_LIST_DIR}/debian/MakeSymbols.cmake
-    COMMENT "Debian symbols file of libSYSKERN")
-  list(APPEND ZorSymbolFiles ${ZorDebDir}/SYSKERNRUNTIME/symbols)
   file(WRITE ${ZorDebDir}/SYSKERNRUNTIME/shlibs "libSYSKERN ${ZORUTILITIES_SOVERSION} ${ZorSyskernPackage}\n")
   list(APPEND ZorLibraryPackages SYSKERNRUNTIME)
 endif()
-add_custom_target(zor_deb_symbols ALL DEPENDS ${ZorSymbolFiles})
+# ELF platforms only: a DLL has no SONAME, and no Debian package.
+set(ZorSymbolFiles "")
+function(zor_deb_symbols Target Package Dependency Version BuildDepends)
+  set(Output ${ZorDebDir}/${Package}/symbols)
+  add_custom_command(OUTPUT ${Output}
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${Target}>
+            -DSONAME=$<TARGET_SONAME_FILE_NAME:${Target}> -DPACKAGE=${Dependency}
+            -DVERSION=${Version} -DBUILD_DEPENDS=${BuildDepends} "-DBASELINE=${ARGN}"
+            -DOUTPUT=${Output} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/debian/MakeSymbols.cmake
+    DEPENDS ${Target} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/debian/MakeSymbols.cmake
+    COMMENT "Debian symbols file of ${Target}")
+  set(ZorSymbolFiles ${ZorSymbolFiles} ${Output} PARENT_SCOPE)
+endfunction()
+if(CMAKE_NM AND NOT WIN32 AND NOT APPLE)
+  zor_deb_symbols(ZorUtilities RUNTIME ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} ${PROJECT_VERSION}
+                  ${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME} ${PROJECT_SOURCE_DIR}/abi/ZorUtilities.symbols)
+  if(NOT ZORUTILITIES_USE_EXTERNAL_SYSKERN)
+    zor_deb_symbols(ZorUtilitiesSYSKERN SYSKERNRUNTIME ${ZorSyskernPackage} 0 libsyskern-dev)
+  endif()
+  add_custom_target(zor_deb_symbols ALL DEPENDS ${ZorSymbolFiles})
+endif()
 foreach(Package IN LISTS ZorLibraryPackages)
   # The loader cache is refreshed by dpkg's ldconfig trigger, not by scripts.
   file(WRITE ${ZorDebDir}/${Package}/triggers "activate-noawait ldconfig\n")
-  set(CPACK_DEBIAN_${Package}_PACKAGE_CONTROL_EXTRA
-    ${ZorDebDir}/${Package}/shlibs ${ZorDebDir}/${Package}/symbols ${ZorDebDir}/${Package}/triggers)
+  set(CPACK_DEBIAN_${Package}_PACKAGE_CONTROL_EXTRA ${ZorDebDir}/${Package}/shlibs ${ZorDebDir}/${Package}/triggers)
+  if(ZorSymbolFiles)
+    list(APPEND CPACK_DEBIAN_${Package}_PACKAGE_CONTROL_EXTRA ${ZorDebDir}/${Package}/symbols)
+  endif()
 endforeach()
-# CPack writes ldconfig maintainer scripts for any shared library under
-# /usr/lib; they go again once the packages are built.
-# CPack's -dbgsym packages lack the documentation directory and list their
-# files by absolute path in md5sums. Both are put right once the packages are
-# built.
+# What CPack's DEB generator gets wrong for Debian (ldconfig maintainer
+# scripts, the -dbgsym packages' md5sums and documentation, the .comment
+# section) is put right once the packages are built.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/FixPackages.cmake)
 
 # The documentation directory of each package: the copyright file (the
