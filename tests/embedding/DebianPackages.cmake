@@ -4,7 +4,8 @@
 # the prefix /usr with the distribution's build flags (dpkg-buildflags, all
 # hardening on), packaged by CPack; the packages are checked (names,
 # dependencies, control files, which files each holds, SONAMEs), installed
-# with dpkg into scratch roots beside a fake platform SYSKERN package,
+# with dpkg into scratch roots beside a fake platform SYSKERN package (and a
+# client built and run there),
 # extracted with dpkg-deb -x into a directory of the test's own (never the
 # machine's /usr), and a client is built against the extracted tree with
 # CMake and with pkg-config and run; GDB prints through the packaged printers
@@ -232,22 +233,21 @@ if(PKG_CONFIG)
 endif()
 
 # dpkg's own view, in scratch roots with databases of their own. A fake
-# platform package owns the platform's SYSKERN files; the C and C++ runtimes
-# are empty stand-ins, so that only SYSKERN decides.
+# platform package owns the platform's SYSKERN files (a library of the same
+# SONAME, another file name, its link and header); the C and C++ runtimes are
+# empty stand-ins, so that only SYSKERN decides.
 find_program(DPKG dpkg)
 if(DPKG)
   execute_process(COMMAND ${DPKG} --print-architecture OUTPUT_VARIABLE Arch
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
-  function(fake_package Name Files)
+  function(fake_package Name Provides)
     set(Tree ${Work}/fake/${Name})
     file(MAKE_DIRECTORY ${Tree}/DEBIAN)
     file(WRITE ${Tree}/DEBIAN/control "Package: ${Name}\nVersion: 99.0\nArchitecture: ${Arch}\n"
                "Maintainer: Test <test@example.org>\nDescription: fake ${Name}\n")
-    foreach(File IN LISTS Files)
-      get_filename_component(Dir ${Tree}/${File} DIRECTORY)
-      file(MAKE_DIRECTORY ${Dir})
-      file(WRITE ${Tree}/${File} "the platform's ${File}\n")
-    endforeach()
+    if(Provides)
+      file(APPEND ${Tree}/DEBIAN/control "Provides: ${Provides}\n")
+    endif()
     step("build the fake package ${Name}"
          COMMAND ${DPKG_DEB} --root-owner-group -b ${Tree} ${Work}/fake/${Name}.deb)
   endfunction()
@@ -260,7 +260,18 @@ if(DPKG)
     fake_package(${Name} "")
     list(APPEND Base ${Work}/fake/${Name}.deb)
   endforeach()
-  fake_package(libsyskern${SOVERSION} "${Lib}/libSYSKERN.so.${SOVERSION};usr/include/SYSKERN/SYSKERN.h")
+  set(Tree ${Work}/fake/libsyskern${SOVERSION})
+  set(PlatformFile libSYSKERN.so.${SOVERSION}.7.0)
+  file(MAKE_DIRECTORY ${Tree}/${Lib} ${Tree}/usr/include/SYSKERN)
+  separate_arguments(CompileFlags UNIX_COMMAND "${CXX_FLAGS}")
+  separate_arguments(SharedFlags UNIX_COMMAND "${SHARED_LINKER_FLAGS}")
+  step("build the platform's SYSKERN"
+       COMMAND ${CXX_COMPILER} -shared -fPIC ${CompileFlags} ${TEST_DIR}/parent/syskern/SYSKERN.cpp
+               -Wl,-soname,libSYSKERN.so.${SOVERSION} ${SharedFlags} -o ${Tree}/${Lib}/${PlatformFile})
+  file(CREATE_LINK ${PlatformFile} ${Tree}/${Lib}/libSYSKERN.so.${SOVERSION} SYMBOLIC)
+  file(CREATE_LINK libSYSKERN.so.${SOVERSION} ${Tree}/${Lib}/libSYSKERN.so SYMBOLIC)
+  file(COPY_FILE ${TEST_DIR}/parent/syskern/SYSKERN.h ${Tree}/usr/include/SYSKERN/SYSKERN.h)
+  fake_package(libsyskern${SOVERSION} libsyskern-dev)
   function(dpkg_in Dir Out)
     file(MAKE_DIRECTORY ${Dir}/var/lib/dpkg/info ${Dir}/var/lib/dpkg/updates ${Dir}/var/lib/dpkg/triggers)
     file(TOUCH ${Dir}/var/lib/dpkg/status)
@@ -270,24 +281,36 @@ if(DPKG)
     set(${Out} ${Result} PARENT_SCOPE)
     set(${Out}Text "${Text}" PARENT_SCOPE)
   endfunction()
-  # Beside the platform's SYSKERN: the library installs, the stand-in does not.
+  # Beside the platform's SYSKERN: the library and its -dev package install,
+  # the stand-in does not.
   set(Platform ${Work}/platform-root)
   dpkg_in(${Platform} Result --install ${Base} ${Work}/fake/libsyskern${SOVERSION}.deb)
   if(NOT Result EQUAL 0)
     message(FATAL_ERROR "the fake platform did not install:\n${ResultText}")
   endif()
-  dpkg_in(${Platform} Result --install ${Runtime})
+  dpkg_in(${Platform} Result --install ${Runtime} ${Dev})
   if(NOT Result EQUAL 0)
-    message(FATAL_ERROR "libzorutilities${SOVERSION} does not install beside the platform's SYSKERN:\n${ResultText}")
+    message(FATAL_ERROR "the library does not install beside the platform's SYSKERN:\n${ResultText}")
   endif()
-  file(READ ${Platform}/${Lib}/libSYSKERN.so.${SOVERSION} Owned)
-  if(NOT Owned MATCHES "^the platform's")
-    message(FATAL_ERROR "the platform's libSYSKERN.so.${SOVERSION} was replaced")
-  endif()
+  foreach(File ${Lib}/libSYSKERN.so.${SOVERSION} usr/include/SYSKERN/SYSKERN.h)
+    dpkg_in(${Platform} Result --search /${File})
+    if(NOT ResultText MATCHES "^libsyskern${SOVERSION}: /${File}\n$")
+      message(FATAL_ERROR "/${File} is not the platform's alone:\n${ResultText}")
+    endif()
+  endforeach()
   dpkg_in(${Platform} Result --install ${Syskern})
   if(Result EQUAL 0 OR NOT ResultText MATCHES "conflicts with libsyskern${SOVERSION}")
     message(FATAL_ERROR "the stand-in installed over the platform's SYSKERN:\n${ResultText}")
   endif()
+  # A CMake client of the installed packages runs on the platform's SYSKERN.
+  set(Client ${Work}/platform-client)
+  step("configure a client against the packages on the platform's SYSKERN"
+       COMMAND ${CMAKE_COMMAND} -S ${TEST_DIR}/client -B ${Client} ${Common}
+               -DCMAKE_PREFIX_PATH=${Platform}/usr)
+  build("the client on the platform's SYSKERN" ${Client})
+  set(ENV{LD_LIBRARY_PATH} ${Platform}/${Lib})
+  run_client("the client on the platform's SYSKERN" ${Client}/zor_client)
+  set(ENV{LD_LIBRARY_PATH} ${Root}/${Lib})
   # Without it: the stand-in satisfies the library.
   set(Plain ${Work}/plain-root)
   dpkg_in(${Plain} Result --install ${Base} ${Syskern} ${Runtime})
