@@ -1,16 +1,15 @@
-#===- DebianPackages.cmake - The CPack DEB pair, extracted and used -------===#
+#===- DebianPackages.cmake - The Debian packages, installed and used ------===#
 #
 # Part of EmbeddingTest.cmake (case Packaging.Debian). A Release build for
 # the prefix /usr with the distribution's build flags (dpkg-buildflags, all
-# hardening on), packaged by CPack; the packages are checked (names,
-# dependencies, control files, which files each holds, SONAMEs), installed
-# with dpkg into scratch roots beside a fake platform SYSKERN package (and a
-# client built and run there),
-# extracted with dpkg-deb -x into a directory of the test's own (never the
-# machine's /usr), and a client is built against the extracted tree with
-# CMake and with pkg-config and run; GDB prints through the packaged printers
-# with the -dbgsym packages' debug information. lintian, when installed, must
-# report nothing but the tags of debian/lintian-allowed.txt.
+# hardening on), packaged by CPack. The packages are checked (names,
+# dependencies, control files, which files each holds, SONAMEs, symbols);
+# installed by dpkg into scratch roots, one with a fake platform SYSKERN
+# package, where a client is built and run; extracted with dpkg-deb -x into
+# a directory of the test's own (never the machine's /usr), where a client is
+# built with CMake and with pkg-config and run, and GDB prints through the
+# packaged printers with the -dbgsym package's debug information. lintian,
+# when installed, must report nothing but the tags of debian/lintian-allowed.txt.
 #
 #===----------------------------------------------------------------------===#
 if(NOT DPKG_DEB)
