@@ -6,7 +6,8 @@
 #    else;
 #  * a -dbgsym package lists its files in md5sums by absolute build path, and
 #    lacks the documentation directory, which Debian makes a link to the
-#    documentation of the package that it belongs to;
+#    documentation of the package that it belongs to, and its debug files are
+#    executable;
 #  * it leaves the compiler's .comment section in the libraries, which
 #    Debian's strip step removes.
 find_program(ZorDpkgDeb dpkg-deb REQUIRED)
@@ -50,6 +51,11 @@ foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
   if(Package MATCHES "^(.*)-dbgsym$")
     file(MAKE_DIRECTORY ${Tree}/usr/share/doc)
     file(CREATE_LINK ${CMAKE_MATCH_1} ${Tree}/usr/share/doc/${Package} SYMBOLIC)
+    # Debug information is data, not a program.
+    file(GLOB_RECURSE DebugFiles ${Tree}/usr/lib/debug/*.debug)
+    if(DebugFiles)
+      file(CHMOD ${DebugFiles} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
     file(GLOB_RECURSE Files LIST_DIRECTORIES false RELATIVE ${Tree} ${Tree}/usr/*)
     list(SORT Files)
     set(Sums "")
