@@ -20,6 +20,15 @@ install(EXPORT ZorUtilitiesTargets
   FILE ZorUtilitiesTargets.cmake
   DESTINATION ${ZORUTILITIES_CMAKE_DIR}
   COMPONENT Development)
+# The installed package names the stand-in SYSKERN by its link, libSYSKERN.so,
+# not by its real file, libSYSKERN.so.<version>: a platform's own SYSKERN of
+# the same SONAME (a Debian system's, which the packages accept in place of
+# the stand-in) then serves as well.
+if(NOT ZORUTILITIES_USE_EXTERNAL_SYSKERN AND NOT WIN32 AND NOT APPLE)
+  install(CODE "set(ZOR_CMAKE_DIR \"${ZORUTILITIES_CMAKE_DIR}\")
+                set(ZOR_SYSKERN_FILE \"libSYSKERN.so.${PROJECT_VERSION}\")" COMPONENT Development)
+  install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesSyskernLink.cmake COMPONENT Development)
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesConfig.cmake.in
   ${PROJECT_BINARY_DIR}/install-package/ZorUtilitiesConfig.cmake
   INSTALL_DESTINATION ${ZORUTILITIES_CMAKE_DIR})
@@ -55,3 +64,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilities.pc.in ${PROJECT_BINARY_DIR
 install(FILES ${PROJECT_BINARY_DIR}/ZorUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+# The licence, in <datadir>/doc/ZorUtilities. Not in the Debian packages,
+# which carry it in their copyright files.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Documentation)

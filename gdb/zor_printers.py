@@ -76,6 +76,8 @@ _TABLE_NAMES = re.compile(
 )
 _ITERATOR_NAMES = re.compile(r"^ZorHashTable(Base|WithAssoc)?Iterator(Impl)?$")
 _BITSET_NAMES = re.compile(r"^ZorBitSet$")
+# The typed wrappers: class templates over a table held as their Storage.
+_WRAPPER_NAMES = re.compile(r"^Zor(PointerSet|PointerMap|TagMap)<")
 _TAG_TABLES = ("ZorVertexTagVertexHashTable", "ZorFaceTagFaceHashTable")
 _ASSOC_TABLES = ("ZorHashTableWithAssoc",) + _TAG_TABLES
 _ASSOC_ITERATORS = ("ZorHashTableWithAssocIterator", "ZorHashTableWithAssocIteratorImpl")
@@ -576,6 +578,30 @@ class _BitSetPrinter(object):
         )
 
 
+class _WrapperPrinter(object):
+    """ZorPointerSet, ZorPointerMap and ZorTagMap: the table they hold,
+    under the wrapper's own name. The wrapper is a template that the client
+    instantiates, so its debug information is the client's and complete; the
+    table inside it is the library's class, which the client's debug
+    information only declares, and GDB does not offer such a member to the
+    printers on its own."""
+
+    def __init__(self, val, table):
+        self.type_name = str(val.type.strip_typedefs().unqualified())
+        self.table = table
+
+    def to_string(self):
+        text = self.table.to_string()
+        inner = self.table.type_name
+        return self.type_name + (text[len(inner) :] if text.startswith(inner) else ": " + text)
+
+    def children(self):
+        return self.table.children()
+
+    def display_hint(self):
+        return self.table.display_hint()
+
+
 class _SubPrinter(gdb.printing.SubPrettyPrinter):
     """One family of printers, chosen by a regular expression over the names
     of a value's class and of its base classes."""
@@ -584,6 +610,11 @@ class _SubPrinter(gdb.printing.SubPrettyPrinter):
         super(_SubPrinter, self).__init__(name)
         self.names = names
         self.factory = factory
+
+
+_REFERENCE_CODES = tuple(
+    getattr(gdb, name) for name in ("TYPE_CODE_REF", "TYPE_CODE_RVALUE_REF") if hasattr(gdb, name)
+)
 
 
 class ZorUtilitiesPrinter(gdb.printing.PrettyPrinter):
@@ -597,11 +628,20 @@ class ZorUtilitiesPrinter(gdb.printing.PrettyPrinter):
                 _SubPrinter("tables", _TABLE_NAMES, _TablePrinter),
                 _SubPrinter("iterators", _ITERATOR_NAMES, _IteratorPrinter),
                 _SubPrinter("ZorBitSet", _BITSET_NAMES, _BitSetPrinter),
+                _SubPrinter("wrappers", _WRAPPER_NAMES, self._wrapper),
             ],
         )
 
     def __call__(self, val):
         type_ = val.type.strip_typedefs()
+        if type_.code in _REFERENCE_CODES:
+            # GDB prints the object behind a reference without asking the
+            # printers when its type is only declared, as the library's
+            # classes are in a client's debug information: look through it.
+            try:
+                return self(val.referenced_value())
+            except gdb.error:
+                return None
         if type_.code != gdb.TYPE_CODE_STRUCT:
             return None
         names = _class_names(type_)
@@ -609,6 +649,14 @@ class ZorUtilitiesPrinter(gdb.printing.PrettyPrinter):
             if subprinter.enabled and any(subprinter.names.match(name) for name in names):
                 return subprinter.factory(val)
         return None
+
+    def _wrapper(self, val):
+        # The same goes for a member: the wrapper hands its table over.
+        try:
+            table = self(val["Storage"])
+        except gdb.error:
+            return None
+        return _WrapperPrinter(val, table) if isinstance(table, _TablePrinter) else None
 
 
 def register_printers(objfile=None):

@@ -8,6 +8,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${PARAMS})
 include(${CMAKE_CURRENT_LIST_DIR}/../support/ZorTestStep.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/gdb/CheckPrinted.cmake)
 
 set(Work ${WORK_ROOT}/${CASE})
 file(REMOVE_RECURSE ${Work})
@@ -31,8 +32,9 @@ function(run_client Title Program)
 endfunction()
 
 if(CASE STREQUAL "Gdb.MovedPrefix")
-  # The printers auto-load from an installed tree that was moved after the
-  # install, with nothing but the new place in GDB's auto-load safe-path.
+  # The printers auto-load from a Release install that was moved after the
+  # install, with nothing but the new place in GDB's auto-load safe-path, and
+  # print through references and typed wrappers without debug information.
   find_program(GDB gdb)
   if(NOT GDB OR SANITIZER)
     message(STATUS "no gdb, or a sanitizer build (no ptrace under LeakSanitizer): skipped")
@@ -58,9 +60,7 @@ if(CASE STREQUAL "Gdb.MovedPrefix")
        COMMAND ${GDB} -batch -nx -iex "set auto-load safe-path ${Prefix}" -x ${TEST_DIR}/gdb/print.gdb
                ${Work}/debuggee
        OUTPUT Printed)
-  if(NOT Printed MATCHES "= ZorHashTable with 3 elements, 31 buckets = {\\[1\\] = 0x")
-    message(FATAL_ERROR "gdb did not use the printers of the moved tree:\n${Printed}")
-  endif()
+  check_gdb_output("${Printed}")
 
 elseif(CASE STREQUAL "Packaging.Debian")
   include(${TEST_DIR}/DebianPackages.cmake)

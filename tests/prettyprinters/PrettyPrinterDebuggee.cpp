@@ -12,6 +12,9 @@
 #include "ZorHashTable.h"
 #include "ZorHashTableIterator.h"
 #include "ZorHashTableWithAssocIterator.h"
+#include "ZorPointerMap.h"
+#include "ZorPointerSet.h"
+#include "ZorTagMap.h"
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <cstdint>
@@ -20,9 +23,7 @@
 namespace {
 const void* P(std::uintptr_t Value) { return reinterpret_cast<const void*>(Value); }
 
-template <typename T> const T* Typed(std::uintptr_t Value) {
-  return reinterpret_cast<const T*>(Value);
-}
+template <typename T> T* Typed(std::uintptr_t Value) { return reinterpret_cast<T*>(Value); }
 
 // A client's own table: the printers recognise it through its base class.
 class ClientTable : public ZorHashTable {
@@ -107,6 +108,23 @@ int main() {
   for (unsigned int Bit : {524286u, 524287u, 524288u, 524289u, 1048574u, 1048575u})
     Large.Set(Bit, 1);
 
+  // The typed wrappers hold a table that a client's debug information only
+  // declares; so do references to the library's classes.
+  ZorPointerSet<int> TypedSet;
+  TypedSet.Insert(Typed<int>(0x30));
+  TypedSet.Insert(Typed<int>(0x10));
+  ZorPointerMap<int, char> TypedMap;
+  TypedMap.Insert(Typed<int>(0x40), Typed<char>(0x400));
+  ZorTagMap<ZorVertex> TypedTags;
+  TypedTags.Insert(9, Typed<ZorVertex>(0x900));
+  TypedTags.Insert(2, Typed<ZorVertex>(0x200));
+  const ZorHashTable& SetRef = Set;
+  const ZorHashTableBase& VerticesRef = Vertices;
+  ZorHashTableWithAssoc&& AssocRef = static_cast<ZorHashTableWithAssoc&&>(Assoc);
+  const ZorBitSet& BitsRef = InlineBits;
+  const ZorPointerSet<int>& TypedSetRef = TypedSet;
+  const ZorHashTable* SetPointer = &Set;
+
   StopHere();
 
   SetIt->Release();
@@ -115,5 +133,11 @@ int main() {
   AssocIt->Release();
   TagIt->Release();
   static_cast<void>(BaseIt);
+  static_cast<void>(SetRef);
+  static_cast<void>(VerticesRef);
+  static_cast<void>(AssocRef);
+  static_cast<void>(BitsRef);
+  static_cast<void>(TypedSetRef);
+  static_cast<void>(SetPointer);
   return 0;
 }

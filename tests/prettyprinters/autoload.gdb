@@ -14,5 +14,15 @@ print Set
 print Vertices
 print *TagIt
 print InlineBits
+echo # Through references and a pointer, and inside the typed wrappers.\n
+print SetRef
+print VerticesRef
+print AssocRef
+print BitsRef
+print *SetPointer
+print TypedSet
+print TypedMap
+print TypedTags
+print TypedSetRef
 echo @@end\n
 kill

@@ -54,6 +54,17 @@ set var *(void**)((char*)Cycle.LastAtom + 5 * sizeof(void*)) = Cycle.FirstAtom
 set var Cycle.NbElems = 10
 print Cycle
 
+echo # Through references and a pointer, and inside the typed wrappers.\n
+print SetRef
+print VerticesRef
+print AssocRef
+print BitsRef
+print *SetPointer
+print TypedSet
+print TypedMap
+print TypedTags
+print TypedSetRef
+
 echo # Multi-line form.\n
 set print pretty on
 print Set

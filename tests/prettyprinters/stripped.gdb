@@ -25,5 +25,15 @@ print *TagIt
 print *BaseIt
 print InlineBits
 print HeapBits
+echo # Through references and a pointer, and inside the typed wrappers.\n
+print SetRef
+print VerticesRef
+print AssocRef
+print BitsRef
+print *SetPointer
+print TypedSet
+print TypedMap
+print TypedTags
+print TypedSetRef
 echo @@end\n
 kill

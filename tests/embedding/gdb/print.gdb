@@ -4,4 +4,4 @@ break StopHere
 run
 up-silently
 print Table
-kill
+print Set
