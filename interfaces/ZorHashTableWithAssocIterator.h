@@ -15,10 +15,10 @@
 
 #include "ZorHashTableBaseIterator.h"
 
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
+// operator++() hides the base's operator++(int), an overload set the ABI
+// fixes; clang reports the hiding here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 
 /// The iterator over a ZorHashTableWithAssoc or a tag table, as their
 /// GetIterator returns it. Ownership, threads and invalidation are in
@@ -45,8 +45,6 @@ protected:
   ~ZorHashTableWithAssocIterator() override;
 };
 
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#pragma GCC diagnostic pop
 
 #endif // ZORHASHTABLEWITHASSOCITERATOR_H

@@ -115,10 +115,13 @@ build("the client" ${Client})
 set(ENV{LD_LIBRARY_PATH} ${Root}/${Lib})
 run_client("the CMake client" ${Client}/zor_client)
 
-# A pkg-config client: the .pc file finds its prefix from its own place.
+# A pkg-config client: the unpacked tree is the sysroot of the packages' /usr.
 if(PKG_CONFIG)
   set(ENV{PKG_CONFIG_PATH} ${Root}/${Lib}/pkgconfig)
   set(ENV{PKG_CONFIG_LIBDIR} ${Root}/${Lib}/pkgconfig)
+  set(ENV{PKG_CONFIG_SYSROOT_DIR} ${Root})
+  set(ENV{PKG_CONFIG_ALLOW_SYSTEM_CFLAGS} 1)
+  set(ENV{PKG_CONFIG_ALLOW_SYSTEM_LIBS} 1)
   step("pkg-config --cflags --libs" COMMAND ${PKG_CONFIG} --cflags --libs ZorUtilities OUTPUT Flags)
   string(STRIP "${Flags}" Flags)
   separate_arguments(Flags UNIX_COMMAND "${Flags}")
