@@ -15,11 +15,6 @@
 
 #include "ZorHashTableBaseIterator.h"
 
-// operator++() hides the base's operator++(int), an overload set the ABI
-// fixes; clang reports the hiding here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Woverloaded-virtual"
-
 /// The iterator over a ZorHashTableWithAssoc or a tag table, as their
 /// GetIterator returns it. Ownership, threads and invalidation are in
 /// ZorHashTableBaseIterator.h.
@@ -44,7 +39,5 @@ protected:
   explicit ZorHashTableWithAssocIterator(const ZorHashTableBase* Table);
   ~ZorHashTableWithAssocIterator() override;
 };
-
-#pragma GCC diagnostic pop
 
 #endif // ZORHASHTABLEWITHASSOCITERATOR_H
