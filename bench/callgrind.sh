@@ -9,21 +9,21 @@
 #   bash bench/callgrind.sh                 # tags keys, N = 100,000
 #   bash bench/callgrind.sh heap 100000     # other keys or N
 #
-# Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
-# zor_bench is built there when missing (build/release is configured first
-# with the release preset).
+# Environment: ZOR_BENCH_BUILD (default build/bench) is the build tree;
+# zor_bench is built there when missing (build/bench is configured first
+# with the bench preset).
 # Prints a markdown table on stdout.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 keys="${1:-tags}"
 n="${2:-100000}"
-build="${ZOR_BENCH_BUILD:-build/release}"
+build="${ZOR_BENCH_BUILD:-build/bench}"
 bench="$build/bench/zor_bench"
 
 if [[ ! -x "$bench" ]]; then
   if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
-    quiet cmake --preset release
+    quiet cmake --preset bench
   elif [[ ! -f "$build/CMakeCache.txt" ]]; then
     echo "callgrind.sh: $build is not a configured build tree" >&2
     exit 1

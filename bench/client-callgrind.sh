@@ -7,14 +7,14 @@
 #   bash bench/client-callgrind.sh           # N = 100,000
 #   bash bench/client-callgrind.sh 10000
 #
-# Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
+# Environment: ZOR_BENCH_BUILD (default build/bench) is the build tree;
 # it is configured with the release preset when missing. Prints a markdown
 # table on stdout.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 n="${1:-100000}"
-build="${ZOR_BENCH_BUILD:-build/release}"
+build="${ZOR_BENCH_BUILD:-build/bench}"
 
 callgrind_targets client-callgrind.sh "$build" zor_client_cost_pie zor_client_cost_nopie
 

@@ -9,15 +9,15 @@
 #   bash bench/layer-callgrind.sh            # N = 10,000, 10 rounds
 #   bash bench/layer-callgrind.sh 100000 5
 #
-# Environment: ZOR_BENCH_BUILD (default build/release) is the build tree;
-# it is configured with the release preset when missing. Prints a markdown
+# Environment: ZOR_BENCH_BUILD (default build/bench) is the build tree;
+# it is configured with the bench preset when missing. Prints a markdown
 # table on stdout.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 n="${1:-10000}"
 rounds="${2:-10}"
-build="${ZOR_BENCH_BUILD:-build/release}"
+build="${ZOR_BENCH_BUILD:-build/bench}"
 program="$build/bench/zor_layer_cost"
 
 callgrind_targets layer-callgrind.sh "$build" zor_layer_cost

@@ -7,7 +7,7 @@
 #   bash bench/report.sh --full   # N up to 1,000,000 (several minutes)
 #
 # Installs the peers and gnuplot when it can (root), builds the release
-# preset when needed, and leaves everything under build/release/bench-report/
+# preset when needed, and leaves everything under build/bench/bench-report/
 # (report.md, results.json, tables.png). ZOR_BENCH_BUILD names another
 # build tree that already has bench/zor_bench.
 set -euo pipefail
@@ -23,11 +23,11 @@ done
 
 bash scripts/ensure-packages.sh bench
 
-build="${ZOR_BENCH_BUILD:-build/release}"
+build="${ZOR_BENCH_BUILD:-build/bench}"
 if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
-  quiet cmake --preset release
-  quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_bench zor_mesh_bench
+  quiet cmake --preset bench
+  quiet cmake --build --preset bench -j "$ZOR_JOBS" --target zor_bench zor_mesh_bench
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -90,7 +90,7 @@ fi
 if grep -q "Library was built as DEBUG" "$out/console.txt"; then
   echo "report.sh: the benchmark output's \"Library was built as DEBUG\" warning is about the" \
     "Google Benchmark library Debian ships (libbenchmark, built without NDEBUG), not about" \
-    "ZorUtilities, which the release preset builds with -O3 -DNDEBUG." >&2
+    "ZorUtilities, which the bench preset builds with -O3 -DNDEBUG." >&2
 fi
 
 : >"$out/callgrind.md"

@@ -21,10 +21,39 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesVersion.h.in ${Dir}/ZorUtilitiesVersion.h @ONLY)
 set(ZORUTILITIES_VERSION_HEADER ${Dir}/ZorUtilitiesVersion.h)
 
-# Every exported header, the ones added later included.
-file(GLOB ZORUTILITIES_INSTALLED_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/interfaces/*.h)
+# The headers of the exported classes and namespaces, one each: the checks
+# of the export surface and the slot order derive their class names from it.
+set(ZORUTILITIES_EXPORTED_HEADERS
+  ZorUtilities.h
+  ZorHashTableBase.h
+  ZorHashTable.h
+  ZorHashTableUtilities.h
+  ZorHashTableWithAssoc.h
+  ZorHashTableBaseIterator.h
+  ZorHashTableIterator.h
+  ZorHashTableWithAssocIterator.h
+  ZorVertexTagVertexHashTable.h
+  ZorFaceTagFaceHashTable.h
+  ZorBitSet.h
+  ZorDebugUtilities.h)
+# Header-only: inline in the client, they add nothing to the library's exports.
+set(ZORUTILITIES_HEADER_ONLY_HEADERS
+  ZorMixedIndex.h
+  ZorMixedIndexTable.h
+  ZorMixedIndexTableWithAssoc.h
+  ZorIteratorHandle.h
+  ZorRange.h
+  ZorPointerSet.h
+  ZorPointerMap.h
+  ZorTagMap.h)
+list(TRANSFORM ZORUTILITIES_EXPORTED_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/interfaces/)
+list(TRANSFORM ZORUTILITIES_HEADER_ONLY_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/interfaces/)
+set(ZORUTILITIES_PUBLIC_HEADERS ${ZORUTILITIES_EXPORTED_HEADERS} ${ZORUTILITIES_HEADER_ONLY_HEADERS})
+# A header missing from these lists is neither installed nor forwarded; the
+# test Interface.StrictClient fails on any interfaces/*.h not installed.
+
 file(GLOB Stale ${Dir}/*.h)
-foreach(Header IN LISTS ZORUTILITIES_INSTALLED_HEADERS)
+foreach(Header IN LISTS ZORUTILITIES_PUBLIC_HEADERS)
   get_filename_component(Name ${Header} NAME)
   file(CONFIGURE OUTPUT ${Dir}/${Name} @ONLY
        CONTENT "// Generated: forwards to the source tree's interfaces/@Name@.\n#include \"@Header@\"\n")
@@ -35,6 +64,6 @@ list(REMOVE_ITEM Stale ${ZORUTILITIES_VERSION_HEADER})
 if(Stale)
   file(REMOVE ${Stale})
 endif()
-list(APPEND ZORUTILITIES_INSTALLED_HEADERS ${ZORUTILITIES_VERSION_HEADER})
+set(ZORUTILITIES_INSTALLED_HEADERS ${ZORUTILITIES_PUBLIC_HEADERS} ${ZORUTILITIES_VERSION_HEADER})
 unset(Dir)
 unset(Stale)

@@ -48,10 +48,11 @@ configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesConfig.cmake
   INSTALL_DESTINATION .
   INSTALL_PREFIX ${PROJECT_BINARY_DIR})
 
-# pkg-config. The prefix is found from the file's own directory, so it stays
-# right under cmake --install --prefix, DESTDIR and a moved tree.
-file(RELATIVE_PATH ZORUTILITIES_PC_PREFIX_FROM_PCFILEDIR
-  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# pkg-config. The file names the prefix of the install itself, as given at
+# install time (cmake --install --prefix, relative to the working directory
+# as CMake takes it), so that its flags are plain paths. DESTDIR stays out of
+# it: a package's file names the prefix it is unpacked to. A tree moved
+# elsewhere: pkg-config --define-prefix.
 if(ZORUTILITIES_USE_EXTERNAL_SYSKERN)
   # The platform's SYSKERN is found the platform's way.
   set(ZORUTILITIES_PC_SYSKERN_CFLAGS "")
@@ -60,8 +61,22 @@ else()
   set(ZORUTILITIES_PC_SYSKERN_CFLAGS " -I\${includedir}/SYSKERN")
   set(ZORUTILITIES_PC_SYSKERN_LIBS " -lSYSKERN")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilities.pc.in ${PROJECT_BINARY_DIR}/ZorUtilities.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ZorUtilities.pc
+foreach(Dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${Dir}}")
+    set(ZORUTILITIES_PC_${Dir} "${CMAKE_INSTALL_${Dir}}")
+  else()
+    set(ZORUTILITIES_PC_${Dir} "\${prefix}/${CMAKE_INSTALL_${Dir}}")
+  endif()
+endforeach()
+# Everything but the prefix now; the prefix when installing.
+set(ZORUTILITIES_PC_PREFIX "@ZORUTILITIES_PC_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilities.pc.in ${PROJECT_BINARY_DIR}/ZorUtilities.pc.in @ONLY)
+install(CODE "
+  get_filename_component(ZORUTILITIES_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
+  configure_file([==[${PROJECT_BINARY_DIR}/ZorUtilities.pc.in]==]
+                 [==[${PROJECT_BINARY_DIR}/install-package/ZorUtilities.pc]==] @ONLY)"
+  COMPONENT Development)
+install(FILES ${PROJECT_BINARY_DIR}/install-package/ZorUtilities.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
 

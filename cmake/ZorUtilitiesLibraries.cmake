@@ -17,25 +17,32 @@ endif()
 option(ZORUTILITIES_INSTALL_RUNTIME
   "Install only the shared libraries (component Runtime), for an embedding parent's program" OFF)
 
-# zor_install_library(Target [PACKAGED_AS RuntimeComponent DevelopmentComponent]):
+# zor_install_library(Target [PACKAGED_AS RuntimeComponent DevelopmentComponent]
+#                     [HEADERS_DESTINATION Dir]):
 # the install rules of one of the two libraries. All of it with
 # ZORUTILITIES_INSTALL, into the export set, under the components given
-# (Runtime and Development unless told); the shared library alone (no
-# namelink, component Runtime) with ZORUTILITIES_INSTALL_RUNTIME.
+# (Runtime and Development unless told), its header file set into Dir; the
+# shared library alone (no namelink, component Runtime) with
+# ZORUTILITIES_INSTALL_RUNTIME.
 function(zor_install_library Target)
-  cmake_parse_arguments(ARG "" "" "PACKAGED_AS" ${ARGN})
+  cmake_parse_arguments(ARG "" "HEADERS_DESTINATION" "PACKAGED_AS" ${ARGN})
   set(RuntimeComponent Runtime)
   set(DevelopmentComponent Development)
   if(ARG_PACKAGED_AS)
     list(GET ARG_PACKAGED_AS 0 RuntimeComponent)
     list(GET ARG_PACKAGED_AS 1 DevelopmentComponent)
   endif()
+  set(Headers "")
+  if(ARG_HEADERS_DESTINATION)
+    set(Headers FILE_SET HEADERS DESTINATION ${ARG_HEADERS_DESTINATION} COMPONENT ${DevelopmentComponent})
+  endif()
   if(ZORUTILITIES_INSTALL)
     install(TARGETS ${Target} EXPORT ZorUtilitiesTargets
       LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${RuntimeComponent}
               NAMELINK_COMPONENT ${DevelopmentComponent}
       RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${RuntimeComponent}
-      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${DevelopmentComponent})
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${DevelopmentComponent}
+      ${Headers})
   elseif(ZORUTILITIES_INSTALL_RUNTIME AND ZORUTILITIES_LIBRARY_TYPE STREQUAL "SHARED")
     install(TARGETS ${Target}
       LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_SKIP

@@ -18,6 +18,7 @@
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,7 +56,7 @@ inline Neighbours NeighboursRaw(std::vector<ZorVertex>& Vertices,
   std::vector<std::unique_ptr<ZorHashTable>> Sets;
   int NbDirected = 0;
   for (const Triangle& Face : Faces)
-    for (int Corner = 0; Corner < 3; ++Corner) {
+    for (std::size_t Corner = 0; Corner < 3; ++Corner) {
       ZorVertex* A = VertexByTag.GetVertexFromTag(Face[Corner]);
       ZorVertex* B = VertexByTag.GetVertexFromTag(Face[(Corner + 1) % 3]);
       for (auto [From, To] : {std::pair(A, B), std::pair(B, A)}) {
@@ -105,7 +106,7 @@ inline Neighbours NeighboursWithLayer(std::vector<ZorVertex>& Vertices,
   std::vector<std::unique_ptr<NeighbourSet>> Sets;
   int NbDirected = 0;
   for (const Triangle& Face : Faces)
-    for (int Corner = 0; Corner < 3; ++Corner) {
+    for (std::size_t Corner = 0; Corner < 3; ++Corner) {
       ZorVertex* A = VertexByTag.Find(Face[Corner]);
       ZorVertex* B = VertexByTag.Find(Face[(Corner + 1) % 3]);
       for (auto [From, To] : {std::pair(A, B), std::pair(B, A)}) {

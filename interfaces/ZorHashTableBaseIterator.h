@@ -65,8 +65,13 @@ protected:
   /// The advance: moves the cursor at most one atom on. The prefix form is
   /// the first virtual slot after the destructor, the postfix form the second.
   virtual void operator++();
+// The derived iterators' operator++() hides this one, an overload set the
+// ABI fixes; g++ reports the hiding here, at the hidden member.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   /// The same advance; the argument is ignored.
   virtual void operator++(int);
+#pragma GCC diagnostic pop
 
   /// Puts the cursor back on the first atom; position 1.
   void Begin();

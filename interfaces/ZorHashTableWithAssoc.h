@@ -35,10 +35,15 @@ public:
   /// Stores the pair unless Element is already present, in which case the
   /// stored associated pointer stays.
   void Insert(const void* Element, const void* Assoc);
+// The tag tables hide these with their tag forms, an overload set the ABI
+// fixes; g++ reports the hiding here, at the hidden member.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   unsigned char Contains(const void* Element) const override;
   /// Removes Element with its associated pointer; a null or absent element
   /// changes nothing.
   void Remove(const void* Element) override;
+#pragma GCC diagnostic pop
   /// The element at a 1-based Position. \note Linear in Position.
   unsigned char GetElem(int Position, void*& Element) const;
   /// The associated pointer at a 1-based Position. \note Linear in Position.

@@ -15,11 +15,6 @@
 
 #include "ZorHashTableBaseIterator.h"
 
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
-
 /// The iterator over a ZorHashTableWithAssoc or a tag table, as their
 /// GetIterator returns it. Ownership, threads and invalidation are in
 /// ZorHashTableBaseIterator.h.
@@ -44,9 +39,5 @@ protected:
   explicit ZorHashTableWithAssocIterator(const ZorHashTableBase* Table);
   ~ZorHashTableWithAssocIterator() override;
 };
-
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
 
 #endif // ZORHASHTABLEWITHASSOCITERATOR_H

@@ -41,8 +41,8 @@ template <class Iterator> class ZorIteratorHandle {
 public:
   /// An empty handle.
   ZorIteratorHandle() noexcept = default;
-  /// Adopts the reference the caller holds on It (from GetIterator).
-  explicit ZorIteratorHandle(Iterator* It) noexcept : It(It) {}
+  /// Adopts the reference the caller holds on Adopted (from GetIterator).
+  explicit ZorIteratorHandle(Iterator* Adopted) noexcept : It(Adopted) {}
   /// A new iterator over Table, at its first element.
   template <class Table>
   explicit ZorIteratorHandle(const Table& T) : ZorIteratorHandle(T.GetIterator()) {}

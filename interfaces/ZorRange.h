@@ -104,8 +104,8 @@ public:
   /// The library iterator of the table.
   using Iterator = std::remove_pointer_t<decltype(std::declval<const Table&>().GetIterator())>;
 
-  /// A range over T, which must outlive every walk.
-  explicit Range(const Table& T) noexcept : T(&T) {}
+  /// A range over Walked, which must outlive every walk.
+  explicit Range(const Table& Walked) noexcept : T(&Walked) {}
   /// A new walk from the first element.
   Cursor<Iterator, Read> begin() const { return Cursor<Iterator, Read>(T->GetIterator()); }
   /// The end of every walk.

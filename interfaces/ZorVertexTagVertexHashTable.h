@@ -25,10 +25,8 @@
 
 // The tag forms hide the element forms of the base on purpose: they take a
 // tag where the base takes a pointer.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 
 /// Maps unsigned 32-bit tags to pointers to ZorVertex, in insertion order.
 /// The contract is this file's comment, on top of ZorHashTableWithAssoc's.
@@ -94,8 +92,6 @@ public:
   /// @}
 };
 
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#pragma GCC diagnostic pop
 
 #endif // ZORVERTEXTAGVERTEXHASHTABLE_H

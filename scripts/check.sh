@@ -9,6 +9,8 @@
 # Steps, in order (each is scripts/ci/<step>.sh):
 #   dev         g++ build, warnings as errors, ctest (unit, interface, install,
 #               ABI, pretty-printer and benchmark smoke tests): workflow preset
+#   clang       the default configuration built by clang++ (Debug, Release,
+#               RelWithDebInfo), ctest
 #   asan-gcc    g++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest: workflow
 #   asan-clang  clang++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest: workflow
 #   tsan        clang++ ThreadSanitizer, the multi-threaded tests: workflow
@@ -23,7 +25,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
-ALL_STEPS=(dev asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format cross)
+ALL_STEPS=(dev clang asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format cross)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
 
 bash scripts/ensure-packages.sh check

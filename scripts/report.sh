@@ -10,11 +10,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 bash scripts/ensure-packages.sh bench
 
-prefix="$PWD/build/release/install"
-quiet cmake --preset release
-cmake --build --preset release -j "$ZOR_JOBS"
-quiet cmake --install build/release --prefix "$prefix"
-echo "installed to build/release/install"
+prefix="$PWD/build/bench/install"
+quiet cmake --preset bench
+cmake --build --preset bench -j "$ZOR_JOBS"
+quiet cmake --install build/bench --prefix "$prefix"
+echo "installed to build/bench/install"
 
 quiet cmake -S examples -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$prefix"

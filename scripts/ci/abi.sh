@@ -1,19 +1,11 @@
 #!/usr/bin/env bash
-# The ABI of libZorUtilities.so against the checked-in baseline in abi/:
-#
-#   abi/ZorUtilities.symbols  the exported dynamic symbols, demangled, sorted;
-#                             any difference fails, with the diff.
-#   abi/ZorUtilities.abi      the ABI description written by libabigail's
-#                             abidw; abidiff against the current build fails
-#                             only on an incompatible change. A compatible
-#                             change (an added function, say) passes with its
-#                             report printed.
+# The ABI of libZorUtilities.so against the checked-in baseline in abi/: the
+# ctest test Abi.Baseline (label abi; tests/abi/CheckAbi.sh says what it
+# compares) of the dev preset's build (build/dev, RelWithDebInfo: abidw reads
+# the debug information), configuring and building the library when needed.
 #
 #   bash scripts/ci/abi.sh            # compare the dev build with the baseline
 #   bash scripts/ci/abi.sh --update   # rewrite the baseline from the dev build
-#
-# Uses the dev preset's build (build/dev, RelWithDebInfo: abidw reads the
-# debug information), configuring and building the library when needed.
 #
 # Changing the exported interface:
 #  * compatible (additions): run --update and commit the new baseline with the
@@ -21,11 +13,8 @@
 #  * incompatible (a removed or changed symbol, a changed layout or vtable):
 #    run --update and raise ZORUTILITIES_SOVERSION in the top CMakeLists.txt,
 #    both in the same commit as the change.
-#
-# The baseline holds no absolute path, so any clone compares equal.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-root=$PWD
 
 mode=check
 case "${1:-}" in
@@ -40,61 +29,10 @@ for tool in abidw abidiff nm c++filt; do
 done
 
 build=build/dev
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  quiet cmake --preset dev
-fi
-quiet cmake --build --preset dev --target ZorUtilities -j "$ZOR_JOBS"
-library=$build/ZorUtilities.m/libZorUtilities.so
-[[ -f $library ]] || { echo "abi: $library was not built" >&2; exit 1; }
-
-current=$build/abi
-mkdir -p "$current"
-
-# Every variant of a constructor or destructor demangles alike; one line each.
-nm -D --defined-only "$library" | awk '{ print $3 }' | c++filt | LC_ALL=C sort -u \
-  >"$current/ZorUtilities.symbols"
-
-# Only the types of the public headers are described; the source paths that
-# abidw keeps are made relative to the repository.
-abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
-  --headers-dir interfaces --headers-dir SYSKERN.m/interfaces --drop-private-types \
-  --out-file "$current/ZorUtilities.abi.raw" "$library"
-sed "s|path='$root/|path='|g" "$current/ZorUtilities.abi.raw" >"$current/ZorUtilities.abi"
-rm -f "$current/ZorUtilities.abi.raw"
-
+quiet cmake --preset dev
+quiet cmake --build --preset dev --target ZorUtilities
 if [[ $mode == update ]]; then
-  mkdir -p abi
-  cp "$current/ZorUtilities.symbols" "$current/ZorUtilities.abi" abi/
-  echo "abi: baseline updated: $(wc -l <abi/ZorUtilities.symbols) exported symbols"
-fi
-
-status=0
-if diff -u abi/ZorUtilities.symbols "$current/ZorUtilities.symbols"; then
-  echo "abi: exported symbols match the baseline ($(wc -l <abi/ZorUtilities.symbols))"
+  bash tests/abi/CheckAbi.sh "$build/ZorUtilities.m/libZorUtilities.so" . "$build/abi" --update
 else
-  echo "abi: exported symbols differ from abi/ZorUtilities.symbols (diff above)" >&2
-  status=1
+  ctest --preset dev -L '^abi$'
 fi
-
-# abidiff's exit status is a bit field: 1 tool error, 2 usage error, 4 ABI
-# change, 8 incompatible ABI change.
-set +e
-report=$(abidiff abi/ZorUtilities.abi "$current/ZorUtilities.abi" 2>&1)
-abidiff_status=$?
-set -e
-if ((abidiff_status & 3)); then
-  echo "$report"
-  echo "abi: abidiff failed (status $abidiff_status)" >&2
-  status=1
-elif ((abidiff_status & 8)); then
-  echo "$report"
-  echo "abi: incompatible ABI change: see above; a deliberate one updates the baseline" \
-    "and ZORUTILITIES_SOVERSION together" >&2
-  status=1
-elif ((abidiff_status & 4)); then
-  echo "$report"
-  echo "abi: compatible ABI change (reported above); run --update to record it"
-else
-  echo "abi: ABI matches the baseline"
-fi
-exit $status

@@ -6,7 +6,7 @@
 #  * quiet COMMAND... runs COMMAND with its output kept aside, and prints
 #    that output only when COMMAND fails: a failed build shows its errors;
 #  * callgrind_targets SCRIPT BUILD TARGET... (the callgrind bench scripts)
-#    fails unless valgrind is installed, configures BUILD with the release
+#    fails unless valgrind is installed, configures BUILD with the bench
 #    preset when it is not configured, and builds the TARGETs there.
 cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit
 export ZOR_JOBS="${ZOR_JOBS:-$(nproc)}"
@@ -30,7 +30,7 @@ callgrind_targets() {
     exit 1
   fi
   if [[ ! -f $build/CMakeCache.txt ]]; then
-    quiet cmake --preset release
+    quiet cmake --preset bench
   fi
   quiet cmake --build "$build" -j "$ZOR_JOBS" --target "$@"
 }

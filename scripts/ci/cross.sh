@@ -9,8 +9,11 @@
 #   bash scripts/ci/cross.sh                 # all three
 #   bash scripts/ci/cross.sh linux-aarch64   # only the named ones
 #
-# GoogleTest is built for each target from Debian's sources (googletest).
-# Builds go to build/<platform>, GoogleTest to build/googletest-<platform>.
+# Each platform is a configure, build and test preset of its own name
+# (CMakePresets.json: its toolchain file, build/<platform>). This script adds
+# what presets cannot do: GoogleTest built for each target from Debian's
+# sources (googletest) into build/googletest-<platform>/install, where the
+# preset looks for it, and for Windows the Wine prefix and server.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 root=$PWD
@@ -20,14 +23,10 @@ if (($#)); then platforms=("$@"); else platforms=("${all[@]}"); fi
 
 bash scripts/ensure-packages.sh cross
 
-toolchain_of() {
-  case "$1" in
-    windows-x64) echo mingw-w64-x86_64 ;;
-    linux-i686) echo linux-i686 ;;
-    linux-aarch64) echo aarch64-linux-gnu ;;
-    *) echo "cross: unknown platform $1 (one of: ${all[*]})" >&2; return 1 ;;
-  esac
-}
+for platform in "${platforms[@]}"; do
+  [[ " ${all[*]} " == *" $platform "* ]] ||
+    { echo "cross: unknown platform $platform (one of: ${all[*]})" >&2; exit 2; }
+done
 
 wine_prefixes=()
 stop_wine() {
@@ -39,13 +38,15 @@ stop_wine() {
 trap stop_wine EXIT
 
 for platform in "${platforms[@]}"; do
-  toolchain="$root/cmake/toolchains/$(toolchain_of "$platform").cmake"
   gtest_build="build/googletest-$platform"
   gtest_prefix="$root/$gtest_build/install"
   build="build/$platform"
   mkdir -p "$build"
   echo "--- $platform"
   start=$SECONDS
+  # The preset's toolchain file, for GoogleTest's build.
+  toolchain="$(cmake --preset "$platform" -N |
+    sed -n 's/^ *CMAKE_TOOLCHAIN_FILE[^=]*="\(.*\)"$/\1/p')"
 
   if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
     quiet cmake -S /usr/src/googletest -B "$gtest_build" -G Ninja \
@@ -67,10 +68,8 @@ for platform in "${platforms[@]}"; do
     # list their tests) several at a time.
     quiet /usr/lib/wine/wine64 wineboot --init
   fi
-  quiet cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORUTILITIES_WARNINGS_AS_ERRORS=ON -DGTest_DIR="$gtest_prefix/lib/cmake/GTest"
-  cmake --build "$build" -j "$ZOR_JOBS"
-  ctest --test-dir "$build" -j "$ZOR_JOBS" --output-on-failure --no-tests=error --timeout 600
+  quiet cmake --preset "$platform"
+  cmake --build --preset "$platform"
+  ctest --preset "$platform"
   echo "--- $platform passed in $((SECONDS - start)) s"
 done

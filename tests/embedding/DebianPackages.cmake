@@ -208,9 +208,9 @@ build("the client" ${Client})
 set(ENV{LD_LIBRARY_PATH} ${Root}/${Lib})
 run_client("the CMake client" ${Client}/zor_client)
 
-# A pkg-config client: the .pc file finds its prefix from its own place.
+# A pkg-config client: the unpacked tree is the sysroot of the packages' /usr.
 if(PKG_CONFIG)
-  zor_pkg_config_client(${Root}/${Lib}/pkgconfig ${Root}/${Lib} ${Work}/pkg-config-client)
+  zor_pkg_config_client(${Root}/${Lib}/pkgconfig ${Root}/${Lib} ${Work}/pkg-config-client SYSROOT ${Root})
 endif()
 
 # dpkg's own view, in scratch roots with databases of their own. A fake

@@ -132,14 +132,22 @@ endfunction()
 # the ZorUtilities.pc in PcDir (and no other .pc file), runs it with
 # LD_LIBRARY_PATH=LibDir and checks its output. Uses PKG_CONFIG, CXX_COMPILER,
 # CXX_FLAGS, EXE_LINKER_FLAGS, SOURCE_DIR and VERSION of the caller. With
-# INSIDE, every -I and -L must lie under that directory.
+# INSIDE, every -I and -L must lie under that directory. With SYSROOT, the
+# .pc file's absolute prefix is taken below that directory (an unpacked
+# package's /usr).
 function(zor_pkg_config_client PcDir LibDir Program)
-  cmake_parse_arguments(ARG "" "INSIDE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "INSIDE;SYSROOT" "" ${ARGN})
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config not found (bash scripts/ensure-packages.sh check installs it)")
   endif()
   set(ENV{PKG_CONFIG_PATH} ${PcDir})
   set(ENV{PKG_CONFIG_LIBDIR} ${PcDir})
+  if(ARG_SYSROOT)
+    set(ENV{PKG_CONFIG_SYSROOT_DIR} ${ARG_SYSROOT})
+    # /usr/include and /usr/lib below the sysroot are not the system's own.
+    set(ENV{PKG_CONFIG_ALLOW_SYSTEM_CFLAGS} 1)
+    set(ENV{PKG_CONFIG_ALLOW_SYSTEM_LIBS} 1)
+  endif()
   step("pkg-config --modversion" COMMAND ${PKG_CONFIG} --modversion ZorUtilities OUTPUT ModVersion)
   string(STRIP "${ModVersion}" ModVersion)
   if(NOT ModVersion STREQUAL VERSION)

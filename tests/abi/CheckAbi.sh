@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The ABI of libZorUtilities.so against the checked-in baseline in abi/:
+#
+#   abi/ZorUtilities.symbols  the exported dynamic symbols, demangled, sorted;
+#                             any difference fails, with the diff.
+#   abi/ZorUtilities.abi      the ABI description written by libabigail's
+#                             abidw; abidiff against the current build fails
+#                             only on an incompatible change. A compatible
+#                             change (an added function, say) passes with its
+#                             report printed.
+#
+#   CheckAbi.sh LIBRARY SOURCE_DIR WORK_DIR [--update]
+#
+# --update rewrites the baseline from LIBRARY first. Run by the ctest test
+# Abi.Baseline (label abi) and by scripts/ci/abi.sh, which says when to update.
+# Exits 77 (skipped) when a tool is missing. The baseline holds no absolute
+# path, so any clone compares equal.
+set -euo pipefail
+
+if (($# < 3 || $# > 4)) || [[ ${4:-} != "" && ${4:-} != --update ]]; then
+  echo "usage: $0 LIBRARY SOURCE_DIR WORK_DIR [--update]" >&2
+  exit 2
+fi
+library=$(realpath "$1")
+root=$(realpath "$2")
+current=$3
+mode=${4:+update}
+mkdir -p "$current"
+current=$(realpath "$current")
+
+for tool in abidw abidiff nm c++filt; do
+  command -v "$tool" >/dev/null || { echo "abi: $tool not found: skipped"; exit 77; }
+done
+cd "$root"
+
+# Every variant of a constructor or destructor demangles alike; one line each.
+nm -D --defined-only "$library" | awk '{ print $3 }' | c++filt | LC_ALL=C sort -u \
+  >"$current/ZorUtilities.symbols"
+
+# Only the types of the public headers are described; the source paths that
+# abidw keeps are made relative to the repository.
+abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
+  --headers-dir interfaces --headers-dir SYSKERN.m/interfaces --drop-private-types \
+  --out-file "$current/ZorUtilities.abi.raw" "$library"
+sed "s|path='$root/|path='|g" "$current/ZorUtilities.abi.raw" >"$current/ZorUtilities.abi"
+rm -f "$current/ZorUtilities.abi.raw"
+
+if [[ $mode == update ]]; then
+  mkdir -p abi
+  cp "$current/ZorUtilities.symbols" "$current/ZorUtilities.abi" abi/
+  echo "abi: baseline updated: $(wc -l <abi/ZorUtilities.symbols) exported symbols"
+fi
+
+status=0
+if diff -u abi/ZorUtilities.symbols "$current/ZorUtilities.symbols"; then
+  echo "abi: exported symbols match the baseline ($(wc -l <abi/ZorUtilities.symbols))"
+else
+  echo "abi: exported symbols differ from abi/ZorUtilities.symbols (diff above)" >&2
+  status=1
+fi
+
+# abidiff's exit status is a bit field: 1 tool error, 2 usage error, 4 ABI
+# change, 8 incompatible ABI change.
+set +e
+report=$(abidiff abi/ZorUtilities.abi "$current/ZorUtilities.abi" 2>&1)
+abidiff_status=$?
+set -e
+if ((abidiff_status & 3)); then
+  echo "$report"
+  echo "abi: abidiff failed (status $abidiff_status)" >&2
+  status=1
+elif ((abidiff_status & 8)); then
+  echo "$report"
+  echo "abi: incompatible ABI change: see above; a deliberate one updates the baseline" \
+    "and ZORUTILITIES_SOVERSION together" >&2
+  status=1
+elif ((abidiff_status & 4)); then
+  echo "$report"
+  echo "abi: compatible ABI change (reported above); bash scripts/ci/abi.sh --update records it"
+else
+  echo "abi: ABI matches the baseline"
+fi
+exit $status
