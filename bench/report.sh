@@ -11,13 +11,19 @@
 # (report.md, results.json, tables.png). ZOR_BENCH_BUILD names another
 # build tree that already has bench/zor_bench.
 set -euo pipefail
+for arg in "$@"; do
+  if [[ $arg == -h || $arg == --help ]]; then
+    sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed -e '$d' -e 's/^# \{0,1\}//'
+    exit 0
+  fi
+done
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 mode=--quick
 for arg in "$@"; do
   case "$arg" in
     --full | --quick) mode="$arg" ;;
-    *) echo "usage: $0 [--quick | --full]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick | --full | --help]" >&2; exit 2 ;;
   esac
 done
 
