@@ -44,8 +44,9 @@ template <class K, class V, class Table = ZorHashTableWithAssoc> class ZorPointe
 
 public:
   /// The cursor of a walk: a move-only input iterator yielding `Pair<K, V>`.
-  using iterator = ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadPair<K, V>>::Iterator,
-                                    ZorRange::ReadPair<K, V>>;
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadPair<K, V>>::Iterator,
+                       ZorRange::ReadPair<K, V>>;
 
   /// An empty map of 31 buckets.
   ZorPointerMap() = default;

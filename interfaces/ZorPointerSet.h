@@ -38,8 +38,9 @@ template <class T, class Table = ZorHashTable> class ZorPointerSet {
 
 public:
   /// The cursor of a walk: a move-only input iterator yielding T*.
-  using iterator = ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadElem<T>>::Iterator,
-                                    ZorRange::ReadElem<T>>;
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadElem<T>>::Iterator,
+                       ZorRange::ReadElem<T>>;
 
   /// An empty set of 31 buckets.
   ZorPointerSet() = default;

@@ -62,8 +62,9 @@ template <class P, class Table = typename ZorTagTableOf<P>::Type> class ZorTagMa
 
 public:
   /// The cursor of a walk: a move-only input iterator yielding `Tagged<P>`.
-  using iterator = ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadTagged<P>>::Iterator,
-                                    ZorRange::ReadTagged<P>>;
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadTagged<P>>::Iterator,
+                       ZorRange::ReadTagged<P>>;
 
   /// An empty map of 31 buckets.
   ZorTagMap() = default;

@@ -478,7 +478,9 @@ struct MapKind {
 };
 struct TagKind {
   using Container = ZorTagMap<ZorVertex>;
-  static void Add(Container& C, int I) { C.Insert(static_cast<unsigned int>(I) + 1, VertexAt(0x100u * (I + 1))); }
+  static void Add(Container& C, int I) {
+    C.Insert(static_cast<unsigned int>(I) + 1, VertexAt(0x100u * (I + 1)));
+  }
   static bool Remove(Container& C, int I) { return C.Remove(static_cast<unsigned int>(I) + 1); }
   static int Of(ZorRange::Tagged<ZorVertex> T) { return static_cast<int>(T.Tag) - 1; }
 };
@@ -497,9 +499,12 @@ struct RemovalCase {
   std::vector<int> Gone;
 };
 const RemovalCase RemovalCases[] = {
-    {"first", {0}},           {"last", {5}},
-    {"current and next", {2, 3}}, {"every other", {1, 3, 5}},
-    {"all", {0, 1, 2, 3, 4, 5}},  {"none", {}},
+    {"first", {0}},
+    {"last", {5}},
+    {"current and next", {2, 3}},
+    {"every other", {1, 3, 5}},
+    {"all", {0, 1, 2, 3, 4, 5}},
+    {"none", {}},
 };
 constexpr int NbRemovalElems = 6;
 
