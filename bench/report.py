@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns zor_bench's JSON output into the markdown report and the plot data.
 
-    report.py RESULTS.json OUTDIR [CALLGRIND.md [MESH.md]]
+    report.py RESULTS.json OUTDIR [CALLGRIND.md [MESH.md [MEMORY.md]]]
 
 Prints markdown: how to read it (lower is better, what a ratio means, a
 glossary of key kinds and containers), one table per family and size with ns
@@ -698,6 +698,7 @@ def main():
         lines.append("")
     lines += targets_report(results, context)
     lines += mesh_report(sys.argv[4] if len(sys.argv) > 4 else None)
+    lines += memory_report(sys.argv[5] if len(sys.argv) > 5 else None)
     gp = write_plot(results, outdir, context, sys.argv[4] if len(sys.argv) > 4 else None)
     print("\n".join(lines))
     if gp:
@@ -720,6 +721,20 @@ def mesh_report(path):
             "(with vectors for the creation order); the variants' results are checked "
             "to agree. Container heap is what the build asked of operator new, in "
             "malloc chunks.", "", text, ""]
+
+
+def memory_report(path):
+    """Heap bytes and buckets per element by key kind (zor_layer_cost memory N)."""
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        text = f.read().strip()
+    if not text:
+        return []
+    return ["### Memory by key kind", "",
+            "Heap bytes and buckets per element after N insertions, from the allocator "
+            "(`zor_layer_cost memory N`; heap keys are 48-byte objects allocated in order). "
+            "Tags `Id << 16` share their low bits, as heap addresses do.", "", text, ""]
 
 
 if __name__ == "__main__":

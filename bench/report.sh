@@ -34,6 +34,8 @@ if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
   quiet cmake --preset release
   quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_bench zor_mesh_bench
+  # The layer's cost program needs valgrind's headers; without them it is not built.
+  quiet cmake --build --preset release -j "$ZOR_JOBS" --target zor_layer_cost || true
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -114,8 +116,17 @@ if [[ -x "$build/bench/zor_mesh_bench" ]]; then
   "${pin[@]}" "$build/bench/zor_mesh_bench" >"$out/mesh.md"
 fi
 
+# Heap bytes and buckets per element by key kind, from the allocator.
+: >"$out/memory.md"
+if [[ -x "$build/bench/zor_layer_cost" ]]; then
+  for n in 1000 65535; do
+    "$build/bench/zor_layer_cost" memory "$n" >>"$out/memory.md"
+    echo >>"$out/memory.md"
+  done
+fi
+
 python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" "$out/mesh.md" \
-  >"$out/report.md"
+  "$out/memory.md" >"$out/report.md"
 cat "$out/report.md"
 if command -v gnuplot >/dev/null; then
   gnuplot "$out/plot.gp" && echo "plot: $out/tables.png"
