@@ -706,35 +706,37 @@ def main():
     return 0
 
 
+def appended_section(path, heading, intro):
+    """A section around the markdown another program wrote, or nothing when
+    that program did not run."""
+    if not path or not os.path.exists(path):
+        return []
+    with open(path) as f:
+        text = f.read().strip()
+    if not text:
+        return []
+    return [heading, "", intro, "", text, ""]
+
+
 # -- The client workload (zor_mesh_bench's markdown, appended as it stands) --
 
 def mesh_report(path):
     """The mesh adjacency workload's section, or nothing when it did not run."""
-    if not path or not os.path.exists(path):
-        return []
-    with open(path) as f:
-        text = f.read().strip()
-    if not text:
-        return []
-    return ["### Client workload: mesh adjacency", "",
-            "The same algorithm on the library's tables and on std::unordered_map/set "
-            "(with vectors for the creation order); the variants' results are checked "
-            "to agree. Container heap is what the build asked of operator new, in "
-            "malloc chunks.", "", text, ""]
+    return appended_section(
+        path, "### Client workload: mesh adjacency",
+        "The same algorithm on the library's tables and on std::unordered_map/set "
+        "(with vectors for the creation order); the variants' results are checked "
+        "to agree. Container heap is what the build asked of operator new, in "
+        "malloc chunks.")
 
 
 def memory_report(path):
     """Heap bytes and buckets per element by key kind (zor_layer_cost memory N)."""
-    if not path or not os.path.exists(path):
-        return []
-    with open(path) as f:
-        text = f.read().strip()
-    if not text:
-        return []
-    return ["### Memory by key kind", "",
-            "Heap bytes and buckets per element after N insertions, from the allocator "
-            "(`zor_layer_cost memory N`; heap keys are 48-byte objects allocated in order). "
-            "Tags `Id << 16` share their low bits, as heap addresses do.", "", text, ""]
+    return appended_section(
+        path, "### Memory by key kind",
+        "Heap bytes and buckets per element after N insertions, from the allocator "
+        "(`zor_layer_cost memory N`; heap keys are 48-byte objects allocated in order). "
+        "Tags `Id << 16` share their low bits, as heap addresses do.")
 
 
 if __name__ == "__main__":
