@@ -331,7 +331,8 @@ def targets_report(results, context):
             rows.append((what, "—", f"{sense} {limit}", judged, "not measured"))
             return
         ok = value <= limit if sense == "<=" else value < limit
-        off = f"{(value - limit) / limit:+.0%}" if limit else f"+{value:g}"
+        excess = (value - limit) / limit if limit else 0.0
+        off = (f"{excess:+.0%}" if abs(excess) >= 0.1 else f"{excess:+.1%}") if limit else f"+{value:g}"
         noisy = [k for k in keys if unreliable(results, k)]
         shown = f"{value:.2f}" + (UNRELIABLE_MARK if noisy else "")
         if count or full:

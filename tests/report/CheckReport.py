@@ -90,7 +90,9 @@ def main():
             problems.append(f"the report's top lacks {text!r} (commit, compiler, processor, date, plot)")
     if "| judged by |" not in report or "marks a figure this run cannot measure reliably" not in report:
         problems.append("the targets do not say how each is judged, or unreliable figures are unexplained")
-    if re.search(r"NOT met(?!, by [+-]\d+% \(note \d+\))", report):
+    if re.search(r"\| `--full` \| (met|NOT met)", report) and "full mode." not in report:
+        problems.append("a run other than --full judges a time target")
+    if re.search(r"NOT met(?!, by [+-][\d.]+% \(note \d+\))", report):
         problems.append("a target reads NOT met without by how much and a note")
 
     with open(os.path.join(work, "plot.gp")) as f:
