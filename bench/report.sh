@@ -105,6 +105,11 @@ fi
 if command -v valgrind >/dev/null; then
   echo "report.sh: counting instructions with callgrind..." >&2
   ZOR_BENCH_BUILD="$build" bash bench/callgrind.sh >"$out/callgrind.md"
+  # The header-only layer beside the raw calls it wraps.
+  if [[ -x "$build/bench/zor_layer_cost" ]]; then
+    echo >>"$out/callgrind.md"
+    ZOR_BENCH_BUILD="$build" bash bench/layer-callgrind.sh >>"$out/callgrind.md"
+  fi
 else
   echo "report.sh: valgrind is missing: no instruction counts" >&2
 fi
