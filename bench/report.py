@@ -498,8 +498,10 @@ def mesh_series(path):
     return columns
 
 
-def ticks_for(values):
-    """Labelled ticks that fall among the values plotted (log scale), and a range."""
+def ticks_for(values, own=()):
+    """Labelled ticks that fall among the values plotted (log scale), and a
+    range: 1-2-5 steps, and the library's own values, so that its points
+    can be read off the axis."""
     finite = [v for v in values if v is not None and v == v and v > 0]
     if not finite:
         return [1, 10], (0.5, 20)
@@ -513,7 +515,13 @@ def ticks_for(values):
     if len(ticks) < 3:
         # Within less than a 1-2-5 step: the ends and the middle, rounded.
         ticks = sorted({float(f"{t:.2g}") for t in (lo, (lo * hi) ** 0.5, hi)})
-    return ticks, (bottom, top)
+    marks = sorted({float(f"{v:.2g}") for v in own if v is not None and v == v and v > 0})
+    thinned = []
+    for m in marks:  # one mark where the library's values lie close together
+        if not thinned or m / thinned[-1] >= 1.25:
+            thinned.append(m)
+    ticks = [t for t in ticks if all(max(t, m) / min(t, m) >= 1.25 for m in thinned)]
+    return sorted(set(ticks) | set(thinned)), (bottom, top)
 
 
 def gnuplot_text(text):
@@ -598,7 +606,8 @@ def write_plot(results, outdir, context=None, mesh_path=None):
             f.write(f"set size {cell_w:.4f}, {cell_h * 0.97:.4f}\n")
             f.write(f"set title '{gnuplot_text(title)}'\nset ylabel '{ylabel}'\n")
             values = [v for pts in series.values() for v in pts.values()]
-            ticks, (bottom, ceiling) = ticks_for(values)
+            own = [v for name, pts in series.items() if series_kind(name) == "own" for v in pts.values()]
+            ticks, (bottom, ceiling) = ticks_for(values, own)
             f.write(f"set logscale y\nset yrange [{bottom:.6g}:{ceiling:.6g}]\n")
             f.write("set ytics (" + ", ".join(f"'{t:g}' {t:g}" for t in ticks) + ")\nset mytics default\n")
             xs = sorted({x for pts in series.values() for x in pts})

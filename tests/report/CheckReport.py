@@ -49,6 +49,12 @@ def check_panels(plot, results_json, with_mesh):
     for text in ("Filled symbols", "Open symbols", "reference variants", "commit "):
         if text not in plot:
             problems.append(f"the image does not explain its markers or stamp the run: {text!r}")
+    # Each panel's labelled ticks fall inside the range it shows.
+    for title, low, high, tics in re.findall(
+            r"^set title '([^']*)'\n(?:.*\n)*?set yrange \[([^:]+):([^\]]+)\]\nset ytics \(([^)]*)\)", plot, re.M):
+        inside = [float(v) for v in re.findall(r"' ([\d.e+-]+)", tics) if float(low) <= float(v) <= float(high)]
+        if len(inside) < 2:
+            problems.append(f"panel {title!r} has fewer than two labelled ticks among its values")
     legend = re.findall(r'lt (\d+) title "([^"]+)"', plot)
     dashes = dict(re.findall(r"set linetype (\d+) .* dt (\d+)", plot))
     for number, name in legend:
