@@ -520,8 +520,11 @@ def ticks_for(values, own=()):
     for m in marks:  # one mark where the library's values lie close together
         if not thinned or m / thinned[-1] >= 1.25:
             thinned.append(m)
-    ticks = [t for t in ticks if all(max(t, m) / min(t, m) >= 1.25 for m in thinned)]
-    return sorted(set(ticks) | set(thinned)), (bottom, top)
+    ticks = sorted(set(t for t in ticks if all(max(t, m) / min(t, m) >= 1.25 for m in thinned)) | set(thinned))
+    if len(ticks) < 2:  # the ends, or a little beyond them when they round alike
+        ends = {float(f"{lo:.2g}"), float(f"{hi:.2g}")}
+        ticks = sorted(set(ticks) | (ends if len(ends) > 1 else {float(f"{lo / 1.2:.2g}"), float(f"{hi * 1.2:.2g}")}))
+    return ticks, (bottom, top)
 
 
 def gnuplot_text(text):

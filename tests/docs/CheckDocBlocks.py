@@ -21,6 +21,7 @@ instrumented build needs for its clients). Exits 1 with the
 compiler's or the program's output for each block that fails.
 """
 import argparse
+import difflib
 import os
 import re
 import subprocess
@@ -142,8 +143,11 @@ def main():
                                     f"{ran.stdout}{ran.stderr}")
                 elif b.output is not None and STAMP.sub("<time stamp>", ran.stdout) != \
                         STAMP.sub("<time stamp>", b.output):
+                    diff = difflib.unified_diff(STAMP.sub("<time stamp>", b.output).splitlines(True),
+                                                STAMP.sub("<time stamp>", ran.stdout).splitlines(True),
+                                                "shown", "printed")
                     failures.append(f"{b.where}: built with {name}, prints what the text does not show:\n"
-                                    f"--- shown\n{b.output}--- printed\n{ran.stdout}")
+                                    + "".join(diff))
     for failure in failures:
         print("error:", failure)
     print(f"{checked} block builds checked, {len(failures)} failed")
