@@ -79,6 +79,15 @@ int CountInstructions(const std::string& Request) {
 
 } // namespace ZorBench
 
+// The compiler of this build, for the report's heading.
+#if defined(__clang__)
+constexpr const char* CompilerName = "clang++ " __clang_version__;
+#elif defined(__GNUC__)
+constexpr const char* CompilerName = "g++ " __VERSION__;
+#else
+constexpr const char* CompilerName = "unknown compiler";
+#endif
+
 int main(int argc, char** argv) {
   using namespace ZorBench;
   std::string CountRequest;
@@ -139,6 +148,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(RestCount, Rest.data()))
     return 2;
   benchmark::AddCustomContext("zor_mode", Mode);
+  benchmark::AddCustomContext("zor_compiler", CompilerName);
   benchmark::AddCustomContext("zor_peers", ZOR_BENCH_PEERS);
   benchmark::AddCustomContext("zor_missing_peers", ZOR_BENCH_MISSING_PEERS);
   for (const auto& Entry : Roles())

@@ -11,13 +11,19 @@
 # (report.md, results.json, tables.png). ZOR_BENCH_BUILD names another
 # build tree that already has bench/zor_bench.
 set -euo pipefail
+for arg in "$@"; do
+  if [[ $arg == -h || $arg == --help ]]; then
+    sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed -e '$d' -e 's/^# \{0,1\}//'
+    exit 0
+  fi
+done
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
 mode=--quick
 for arg in "$@"; do
   case "$arg" in
     --full | --quick) mode="$arg" ;;
-    *) echo "usage: $0 [--quick | --full]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick | --full | --help]" >&2; exit 2 ;;
   esac
 done
 
@@ -28,6 +34,8 @@ if [[ -z "${ZOR_BENCH_BUILD:-}" ]]; then
   # Cheap when up to date; a configure also picks up peers installed since.
   quiet cmake --preset bench
   quiet cmake --build --preset bench -j "$ZOR_JOBS" --target zor_bench zor_mesh_bench
+  # The layer's cost program needs valgrind's headers; without them it is not built.
+  quiet cmake --build --preset bench -j "$ZOR_JOBS" --target zor_layer_cost || true
 fi
 bench="$build/bench/zor_bench"
 if [[ ! -x "$bench" ]]; then
@@ -97,6 +105,11 @@ fi
 if command -v valgrind >/dev/null; then
   echo "report.sh: counting instructions with callgrind..." >&2
   ZOR_BENCH_BUILD="$build" bash bench/callgrind.sh >"$out/callgrind.md"
+  # The header-only layer beside the raw calls it wraps.
+  if [[ -x "$build/bench/zor_layer_cost" ]]; then
+    echo >>"$out/callgrind.md"
+    ZOR_BENCH_BUILD="$build" bash bench/layer-callgrind.sh >>"$out/callgrind.md"
+  fi
 else
   echo "report.sh: valgrind is missing: no instruction counts" >&2
 fi
@@ -108,8 +121,17 @@ if [[ -x "$build/bench/zor_mesh_bench" ]]; then
   "${pin[@]}" "$build/bench/zor_mesh_bench" >"$out/mesh.md"
 fi
 
+# Heap bytes and buckets per element by key kind, from the allocator.
+: >"$out/memory.md"
+if [[ -x "$build/bench/zor_layer_cost" ]]; then
+  for n in 1000 65535; do
+    "$build/bench/zor_layer_cost" memory "$n" >>"$out/memory.md"
+    echo >>"$out/memory.md"
+  done
+fi
+
 python3 bench/report.py "$out/results.json" "$out" "$out/callgrind.md" "$out/mesh.md" \
-  >"$out/report.md"
+  "$out/memory.md" >"$out/report.md"
 cat "$out/report.md"
 if command -v gnuplot >/dev/null; then
   gnuplot "$out/plot.gp" && echo "plot: $out/tables.png"

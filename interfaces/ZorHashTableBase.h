@@ -74,14 +74,17 @@ class ZorHashTableAtomBase;
 ///  * Growth bound: a doubling that would give more than 4096 buckets and more
 ///    than 64 per element held is skipped, and the chain stays long until the
 ///    count catches up. Since the array never shrinks, what holds at any time
-///    is the bound of the Memory item above, not 64 per element held. Ordinary keys stay below it:
-///    tags 1..N under 1 bucket per element; keys on a stride of 2^s bytes peak near 2^s / 3, so
-///    heap objects of up to 128 bytes (s <= 7) under 43 (40.6 measured, bench/GrowthFigures.cpp).
-///    Keys that share more low zero bits, or an EvalIndex that crowds one chain, would otherwise
-///    double the array on every insertion: 1,000 tags 2^16 apart took 16,252,928 buckets. The cost
-///    of the bound falls on such keys: pointers to records at a power-of-two stride of 512 bytes or
-///    more share so many low zero bits that their chains stay long and every lookup walks them; a
-///    heap-key table (ZorMixedIndexTable) mixes the address and keeps them short.
+///    is the bound of the Memory item above, not 64 per element held.
+///    Ordinary keys stay below it: tags 1..N under 1 bucket per element; keys
+///    on a stride of 2^s bytes peak near 2^s / 3 buckets per element, so heap
+///    objects of up to 128 bytes (s <= 7) well under 64 (zor_growth_figures
+///    prints the peaks). Keys that share more low zero bits, or an EvalIndex
+///    that crowds one chain, would otherwise double the array on every
+///    insertion, without end. The cost of the bound falls on such keys:
+///    pointers to records at a power-of-two stride of 512 bytes or more share
+///    so many low zero bits that their chains stay long and every lookup walks
+///    them; a heap-key table (ZorMixedIndexTable) mixes the address and keeps
+///    them short.
 class ZOR_UTILITIES_EXPORT ZorHashTableBase {
 public:
   /// An empty table of 31 buckets; nothing is allocated yet.

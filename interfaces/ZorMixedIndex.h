@@ -10,9 +10,10 @@
 /// addresses share their low bits (a 48-byte object sits in a 64-byte malloc
 /// chunk, so all such addresses are multiples of 64), and once the bucket
 /// count is a multiple of 64 the modulo reaches only one bucket in 64. Chains
-/// stay long, and since growth follows chain length the table ends with about
-/// 16 buckets per element. Consecutive small tags do not have the problem
-/// (they fill consecutive buckets), which is why the default stays.
+/// stay long, and since growth follows chain length the table ends with many
+/// buckets per element (`zor_layer_cost memory N` prints how many).
+/// Consecutive small tags do not have the problem (they fill consecutive
+/// buckets), which is why the default stays.
 ///
 /// How: the value's high bits are folded into its low ones (a shift and an
 /// exclusive or), a multiplicative (Fibonacci) mix spreads every bit over the

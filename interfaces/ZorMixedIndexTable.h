@@ -3,8 +3,8 @@
 /// \file
 /// A ZorHashTable for elements that are addresses of heap objects: its
 /// bucket index mixes the pointer value (ZorMixedIndex.h says why and how),
-/// so chains stay short where the default index leaves about 16 buckets per
-/// element. Pick it over ZorHashTable for pointers to objects from new or
+/// so chains stay short where the default index leaves long chains and many
+/// buckets per element. Pick it over ZorHashTable for pointers to objects from new or
 /// malloc; keep ZorHashTable for small integer keys.
 ///
 /// The contract is that of ZorHashTable.h and ZorHashTableBase.h, unchanged.

@@ -3,8 +3,8 @@
 /// \file
 /// A ZorHashTableWithAssoc for elements that are addresses of heap objects:
 /// its bucket index mixes the pointer value (ZorMixedIndex.h says why and
-/// how), so chains stay short where the default index leaves about 16 buckets
-/// per element. Pick it over ZorHashTableWithAssoc for pointers to objects
+/// how), so chains stay short where the default index leaves long chains and
+/// many buckets per element. Pick it over ZorHashTableWithAssoc for pointers to objects
 /// from new or malloc; keep ZorHashTableWithAssoc for small integer keys.
 ///
 /// The contract is that of ZorHashTableWithAssoc.h and ZorHashTableBase.h,

@@ -24,6 +24,7 @@
 ///  * Iterators and walks survive insertions, growth and ModifyAssoc;
 ///    removing the key under a walk's cursor, or RemoveAll, must not happen
 ///    during the walk.
+///    erase(iterator) and RemoveIf remove while walking, safely.
 ///
 //===----------------------------------------------------------------------===//
 #ifndef ZORPOINTERMAP_H
@@ -42,6 +43,11 @@ template <class K, class V, class Table = ZorHashTableWithAssoc> class ZorPointe
                 "Table is a ZorHashTableWithAssoc");
 
 public:
+  /// The cursor of a walk: a move-only input iterator yielding `Pair<K, V>`.
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadPair<K, V>>::Iterator,
+                       ZorRange::ReadPair<K, V>>;
+
   /// An empty map of 31 buckets.
   ZorPointerMap() = default;
   /// An empty map of Count buckets (see ZorHashTableBase).
@@ -127,9 +133,23 @@ public:
   }
 
   /// A walk over (key, value) pairs in insertion order.
-  auto begin() const { return ZorRange::Pairs<K, V>(Storage).begin(); }
+  iterator begin() const { return ZorRange::Pairs<K, V>(Storage).begin(); }
   /// The end of every walk.
   ZorRange::Sentinel end() const noexcept { return {}; }
+
+  /// Removes the key under It (which must not be at the end) and gives the
+  /// cursor on the one that followed, as the standard containers' erase does:
+  /// `It = X.erase(std::move(It))`. A null key stays, and the
+  /// cursor still moves on.
+  iterator erase(iterator It) {
+    return ZorRange::EraseAt(std::move(It), [this](auto Value) { Remove(Value.Elem); });
+  }
+  /// Removes every key for which Pred(`ZorRange::Pair<K, V>`) is true, in one walk;
+  /// returns how many were removed. Pred must not change the map.
+  template <class Predicate> int RemoveIf(Predicate&& Pred) {
+    return ZorRange::RemoveMatching(*this, std::forward<Predicate>(Pred),
+                                    [this](auto Value) { return Remove(Value.Elem); });
+  }
 
   /// The table itself, for what the map does not offer.
   Table& Raw() noexcept { return Storage; }

@@ -20,6 +20,7 @@
 ///    nobody modifies.
 ///  * Iterators and walks survive insertions and growth; removing the element
 ///    under a walk's cursor, or RemoveAll, must not happen during the walk.
+///    erase(iterator) and RemoveIf remove while walking, safely.
 ///
 //===----------------------------------------------------------------------===//
 #ifndef ZORPOINTERSET_H
@@ -29,12 +30,18 @@
 #include "ZorRange.h"
 
 #include <type_traits>
+#include <utility>
 
 /// A typed insertion-ordered set of T*; see ZorPointerSet.h.
 template <class T, class Table = ZorHashTable> class ZorPointerSet {
   static_assert(std::is_base_of_v<ZorHashTable, Table>, "Table is a ZorHashTable");
 
 public:
+  /// The cursor of a walk: a move-only input iterator yielding T*.
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadElem<T>>::Iterator,
+                       ZorRange::ReadElem<T>>;
+
   /// An empty set of 31 buckets.
   ZorPointerSet() = default;
   /// An empty set of Count buckets (see ZorHashTableBase).
@@ -76,9 +83,23 @@ public:
   }
 
   /// A walk over the elements in insertion order.
-  auto begin() const { return ZorRange::Elements<T>(Storage).begin(); }
+  iterator begin() const { return ZorRange::Elements<T>(Storage).begin(); }
   /// The end of every walk.
   ZorRange::Sentinel end() const noexcept { return {}; }
+
+  /// Removes the element under It (which must not be at the end) and gives the
+  /// cursor on the one that followed, as the standard containers' erase does:
+  /// `It = X.erase(std::move(It))`. A null element stays, and the
+  /// cursor still moves on.
+  iterator erase(iterator It) {
+    return ZorRange::EraseAt(std::move(It), [this](auto Value) { Remove(Value); });
+  }
+  /// Removes every element for which Pred(T*) is true, in one walk;
+  /// returns how many were removed. Pred must not change the set.
+  template <class Predicate> int RemoveIf(Predicate&& Pred) {
+    return ZorRange::RemoveMatching(*this, std::forward<Predicate>(Pred),
+                                    [this](auto Value) { return Remove(Value); });
+  }
 
   /// The table itself, for what the set does not offer.
   Table& Raw() noexcept { return Storage; }

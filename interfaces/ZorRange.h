@@ -26,7 +26,9 @@
 ///  * A table changed during a walk behaves as for its iterator
 ///    (ZorHashTableBaseIterator.h): insertions are reached later; removing
 ///    the element under the cursor, or RemoveAll, must not happen in the
-///    loop body while the walk goes on.
+///    loop body while the walk goes on. To remove while walking, use the
+///    wrappers' RemoveIf, the free RemoveIf below, or erase(iterator), which
+///    moves the cursor off an element before removing it.
 ///  * Threads: a walk reads its table only, so walks over a table that nobody
 ///    modifies may run on several threads.
 ///
@@ -173,6 +175,40 @@ Range<Table, ReadTagged<ZorVertex>> Tags(const Table& T) {
 template <class Table, std::enable_if_t<std::is_base_of_v<ZorFaceTagFaceHashTable, Table>, int> = 0>
 Range<Table, ReadTagged<ZorFace>> Tags(const Table& T) {
   return Range<Table, ReadTagged<ZorFace>>(T);
+}
+
+/// Moves It past its element, then hands that element's value to Remove:
+/// the erasure behind the wrappers' erase(iterator). It must not be at the
+/// end. The cursor returned is on the element that followed, or at the end.
+template <class Iterator, class Read, class Remove>
+Cursor<Iterator, Read> EraseAt(Cursor<Iterator, Read> It, Remove&& RemoveValue) {
+  const auto Value = *It;
+  ++It; // off the element before it goes: its atom is freed by the removal
+  RemoveValue(Value);
+  return It;
+}
+
+/// One walk over Walk that hands every value for which Pred is true to
+/// Remove (a callable that returns true when it removed the value), each
+/// after the cursor has moved off it. Returns how many were removed. Pred
+/// must not change the table.
+template <class Walk, class Predicate, class Remove>
+int RemoveMatching(const Walk& W, Predicate&& Pred, Remove&& RemoveValue) {
+  int Removed = 0;
+  for (auto It = W.begin(); It != Sentinel{};) {
+    const auto Value = *It;
+    ++It;
+    if (Pred(Value) && RemoveValue(Value))
+      ++Removed;
+  }
+  return Removed;
+}
+
+/// Removes from a ZorPointerSet, ZorPointerMap or ZorTagMap every value of
+/// its walk for which Pred is true (an element, a Pair or a Tagged), in the
+/// manner of std::erase_if; returns how many were removed.
+template <class Container, class Predicate> int RemoveIf(Container& C, Predicate&& Pred) {
+  return C.RemoveIf(std::forward<Predicate>(Pred));
 }
 
 } // namespace ZorRange

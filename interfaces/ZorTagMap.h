@@ -25,6 +25,7 @@
 ///    nobody modifies.
 ///  * Walks survive insertions, growth and ModifyAssoc; removing the tag under
 ///    a walk's cursor, or RemoveAll, must not happen during the walk.
+///    erase(iterator) and RemoveIf remove while walking, safely.
 ///
 //===----------------------------------------------------------------------===//
 #ifndef ZORTAGMAP_H
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 /// The tag table that stores pointers to P: ZorVertex or ZorFace.
 template <class P> struct ZorTagTableOf;
@@ -59,6 +61,11 @@ template <class P, class Table = typename ZorTagTableOf<P>::Type> class ZorTagMa
                 "Table is the tag table of P, or derived from it");
 
 public:
+  /// The cursor of a walk: a move-only input iterator yielding `Tagged<P>`.
+  using iterator =
+      ZorRange::Cursor<typename ZorRange::Range<Table, ZorRange::ReadTagged<P>>::Iterator,
+                       ZorRange::ReadTagged<P>>;
+
   /// An empty map of 31 buckets.
   ZorTagMap() = default;
   ZorTagMap(const ZorTagMap&) = delete;
@@ -120,9 +127,23 @@ public:
   int GetIndex(unsigned int Tag) const { return Storage.GetIndex(Element(Tag), nullptr); }
 
   /// A walk over (tag, pointer) pairs in insertion order.
-  auto begin() const { return ZorRange::Tags(Storage).begin(); }
+  iterator begin() const { return ZorRange::Tags(Storage).begin(); }
   /// The end of every walk.
   ZorRange::Sentinel end() const noexcept { return {}; }
+
+  /// Removes the tag under It (which must not be at the end) and gives the
+  /// cursor on the one that followed, as the standard containers' erase does:
+  /// `It = X.erase(std::move(It))`. Tag 0 stays, and the
+  /// cursor still moves on.
+  iterator erase(iterator It) {
+    return ZorRange::EraseAt(std::move(It), [this](auto Value) { Remove(Value.Tag); });
+  }
+  /// Removes every tag for which Pred(`ZorRange::Tagged<P>`) is true, in one walk;
+  /// returns how many were removed. Pred must not change the map.
+  template <class Predicate> int RemoveIf(Predicate&& Pred) {
+    return ZorRange::RemoveMatching(*this, std::forward<Predicate>(Pred),
+                                    [this](auto Value) { return Remove(Value.Tag); });
+  }
 
   /// The table itself, for what the map does not offer.
   Table& Raw() noexcept { return Storage; }

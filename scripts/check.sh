@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The whole test suite, as CI runs it: every build of the matrix, each with
 # its tests, then the tree-wide checks. Installs what it needs (Debian
-# packages) when missing. Exits non-zero on the first failure.
+# packages) when missing. Stops at the first failing step.
 #
 #   bash scripts/check.sh              # everything
 #   bash scripts/check.sh dev asan-gcc # only the named steps
+#   bash scripts/check.sh --help       # this text
 #
 # Steps, in order (each is scripts/ci/<step>.sh):
 #   dev         g++ build, warnings as errors, ctest (unit, interface, install,
-#               ABI, pretty-printer and benchmark smoke tests): workflow preset
+#               ABI, documentation, pretty-printer and benchmark smoke tests)
 #   clang       the default configuration built by clang++ (Debug, Release,
 #               RelWithDebInfo), ctest
 #   asan-gcc    g++ AddressSanitizer + UndefinedBehaviorSanitizer, ctest: workflow
@@ -22,24 +23,86 @@
 #   format      clang-format and clang-tidy over the tree
 #   cross       Windows x64 (MinGW-w64, Wine), 32-bit x86 and aarch64 Linux
 #               (qemu-user) builds, each with its tests
+#
+# Knobs (environment):
+#   ZOR_JOBS    build and test parallelism (default: the CPUs this process may use)
+#   CTEST_PARALLEL_LEVEL, CMAKE_BUILD_PARALLEL_LEVEL   default to ZOR_JOBS
+#
+# Installs, as root and only what is missing, with apt-get: the Debian
+# packages of scripts/packages/check.txt (and cross.txt for the cross step);
+# ensure-packages.sh prints the disk space apt reports for them.
+#
+# Output: one line per step, one per failing test with the tail of its
+# output, and the duration of the run at the end. Each step's full output
+# goes to build/check-logs/<step>.log, whose path is printed.
 set -euo pipefail
+case "${1:-}" in
+  -h | --help)
+    sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed -e '$d' -e 's/^# \{0,1\}//'
+    exit 0
+    ;;
+esac
 source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 ALL_STEPS=(dev clang asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format cross)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
-
-bash scripts/ensure-packages.sh check
-
-start_all=$SECONDS
 for step in "${STEPS[@]}"; do
-  script="scripts/ci/$step.sh"
-  if [[ ! -f "$script" ]]; then
-    echo "check: no such step: $step" >&2
+  if [[ ! -f "scripts/ci/$step.sh" ]]; then
+    echo "check: no such step: $step (steps: ${ALL_STEPS[*]}; --help says more)" >&2
     exit 2
   fi
-  echo "=== $step ==="
-  start=$SECONDS
-  bash "$script"
-  echo "=== $step passed in $((SECONDS - start)) s ==="
 done
-echo "check: all steps passed in $((SECONDS - start_all)) s"
+
+logs=build/check-logs
+mkdir -p "$logs"
+bash scripts/ensure-packages.sh check
+
+# The failing tests of a step's ctest output, each with the tail of its own
+# output (ctest prints it after the test's result line, outputOnFailure).
+failing_tests() {
+  local log=$1
+  awk '
+    /^[[:space:]]*[0-9]+\/[0-9]+ (Test|MemCheck) +#[0-9]+:/ {
+      if (name != "") flush()
+      if ($0 ~ /\*\*\*|Failed|Exception|Timeout|Defects/ && $0 !~ / Passed /) {
+        name = $0; n = 0
+      } else name = ""
+      next
+    }
+    /^The following tests FAILED:|^[0-9]+% tests passed/ { if (name != "") flush(); name = ""; next }
+    /^[[:space:]]*Start +[0-9]+:/ { next } # another test starting meanwhile
+    name != "" { tail[n % 25] = $0; n++ }
+    function flush(  i, start) {
+      sub(/^[[:space:]]*/, "", name)
+      gsub(/ \.+/, " ", name)
+      print "  FAILED " name
+      start = n > 25 ? n - 25 : 0
+      for (i = start; i < n; i++) print "    | " tail[i % 25]
+      name = ""
+    }
+    END { if (name != "") flush() }
+  ' "$log"
+}
+
+echo "check: steps ${STEPS[*]}; ZOR_JOBS=$ZOR_JOBS; full logs in $logs/<step>.log"
+start_all=$SECONDS
+for step in "${STEPS[@]}"; do
+  log="$logs/$step.log"
+  start=$SECONDS
+  status=0
+  bash "scripts/ci/$step.sh" >"$log" 2>&1 || status=$?
+  if ((status == 0)); then
+    printf 'check: %-10s passed in %4d s\n' "$step" $((SECONDS - start))
+    continue
+  fi
+  printf 'check: %-10s FAILED in %4d s (status %d); full log: %s\n' "$step" $((SECONDS - start)) \
+    "$status" "$log"
+  report="$(failing_tests "$log")"
+  if [[ -n $report ]]; then
+    echo "$report"
+  else
+    tail -n 40 "$log" | sed 's/^/    | /'
+  fi
+  exit 1
+done
+echo "check: all steps passed in $((SECONDS - start_all)) s ($(nproc) CPUs, ZOR_JOBS=$ZOR_JOBS)"

@@ -30,10 +30,12 @@ fi
 echo "ensure-packages: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 log="$(mktemp)"
-if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
+if ! { apt-get update -qq && apt-get install -y -q --no-install-recommends "${missing[@]}"; } \
   >"$log" 2>&1; then
   cat "$log" >&2
   echo "ensure-packages: could not install all of: ${missing[*]}" >&2
 fi
+# apt's own account of the disk space the packages took.
+sed -n 's/^After this operation, /ensure-packages: /p' "$log"
 rm -f "$log"
 exit 0

@@ -32,6 +32,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -446,5 +447,164 @@ TEST(TagTablePositionFormsTest, UnsignedArgumentsStillReadPositions) {
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+
+} // namespace
+
+//===-- Removing while walking ------------------------------------------------===//
+
+namespace {
+
+// The three wrappers seen alike: Add(C, I) stores the I-th key (0-based) and
+// Of(Value) gives back the I of a walk's value. Keys are Pool() addresses (or
+// the tags I + 1), so that a wrong walk shows as a wrong index.
+Item* Pool() {
+  static Item Items[8] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}};
+  return Items;
+}
+struct SetKind {
+  using Container = ZorPointerSet<Item>;
+  static void Add(Container& C, int I) { C.Insert(&Pool()[I]); }
+  static bool Remove(Container& C, int I) { return C.Remove(&Pool()[I]); }
+  static int Of(Item* P) { return static_cast<int>(P - Pool()); }
+};
+struct MapKind {
+  using Container = ZorPointerMap<Item, Item, ZorMixedIndexTableWithAssoc>;
+  static void Add(Container& C, int I) { C.Insert(&Pool()[I], &Pool()[7 - I]); }
+  static bool Remove(Container& C, int I) { return C.Remove(&Pool()[I]); }
+  static int Of(ZorRange::Pair<Item, Item> P) {
+    EXPECT_EQ(P.Assoc, &Pool()[7 - (P.Elem - Pool())]) << "the value stays with its key";
+    return static_cast<int>(P.Elem - Pool());
+  }
+};
+struct TagKind {
+  using Container = ZorTagMap<ZorVertex>;
+  static void Add(Container& C, int I) {
+    C.Insert(static_cast<unsigned int>(I) + 1, VertexAt(0x100u * (I + 1)));
+  }
+  static bool Remove(Container& C, int I) { return C.Remove(static_cast<unsigned int>(I) + 1); }
+  static int Of(ZorRange::Tagged<ZorVertex> T) { return static_cast<int>(T.Tag) - 1; }
+};
+
+template <class Kind> std::vector<int> Indices(const typename Kind::Container& C) {
+  std::vector<int> Seen;
+  for (auto Value : C)
+    Seen.push_back(Kind::Of(Value));
+  return Seen;
+}
+
+// Which of six elements go: the first, the last, the current and the next
+// one together, every other one, all, none.
+struct RemovalCase {
+  const char* Name;
+  std::vector<int> Gone;
+};
+const RemovalCase RemovalCases[] = {
+    {"first", {0}},
+    {"last", {5}},
+    {"current and next", {2, 3}},
+    {"every other", {1, 3, 5}},
+    {"all", {0, 1, 2, 3, 4, 5}},
+    {"none", {}},
+};
+constexpr int NbRemovalElems = 6;
+
+bool Goes(const RemovalCase& Case, int I) {
+  return std::find(Case.Gone.begin(), Case.Gone.end(), I) != Case.Gone.end();
+}
+std::vector<int> Kept(const RemovalCase& Case) {
+  std::vector<int> Rest;
+  for (int I = 0; I < NbRemovalElems; ++I)
+    if (!Goes(Case, I))
+      Rest.push_back(I);
+  return Rest;
+}
+template <class Kind> void Fill(typename Kind::Container& C) {
+  for (int I = 0; I < NbRemovalElems; ++I)
+    Kind::Add(C, I);
+}
+
+template <class Kind> class RemoveWhileWalkingTest : public ::testing::Test {};
+using WrapperKinds = ::testing::Types<SetKind, MapKind, TagKind>;
+TYPED_TEST_SUITE(RemoveWhileWalkingTest, WrapperKinds);
+
+// Freed atoms are read by a walk that removes before it moves on: ASan and
+// valgrind (memcheck step) see these tests as the place where that shows.
+TYPED_TEST(RemoveWhileWalkingTest, RemoveIfTakesWhatMatchesAndKeepsTheOrder) {
+  using Kind = TypeParam;
+  for (const RemovalCase& Case : RemovalCases) {
+    for (bool Free : {false, true}) {
+      SCOPED_TRACE(std::string(Case.Name) + (Free ? ", free function" : ", member"));
+      typename Kind::Container C;
+      Fill<Kind>(C);
+      std::vector<int> Asked;
+      auto Pred = [&](auto Value) {
+        Asked.push_back(Kind::Of(Value));
+        return Goes(Case, Kind::Of(Value));
+      };
+      const int Removed = Free ? ZorRange::RemoveIf(C, Pred) : C.RemoveIf(Pred);
+      EXPECT_EQ(Removed, static_cast<int>(Case.Gone.size()));
+      EXPECT_EQ(Asked, Kept(RemovalCase{"", {}})) << "each element is asked once, in order";
+      EXPECT_EQ(Indices<Kind>(C), Kept(Case));
+      EXPECT_EQ(C.GetNbElems(), NbRemovalElems - Removed);
+    }
+  }
+}
+
+TYPED_TEST(RemoveWhileWalkingTest, EraseHandsBackTheNextPosition) {
+  using Kind = TypeParam;
+  for (const RemovalCase& Case : RemovalCases) {
+    SCOPED_TRACE(Case.Name);
+    typename Kind::Container C;
+    Fill<Kind>(C);
+    std::vector<int> Visited;
+    for (auto It = C.begin(); It != C.end();) {
+      const int I = Kind::Of(*It);
+      Visited.push_back(I);
+      if (Goes(Case, I))
+        It = C.erase(std::move(It));
+      else
+        ++It;
+    }
+    EXPECT_EQ(Visited, Kept(RemovalCase{"", {}})) << "every element is reached once";
+    EXPECT_EQ(Indices<Kind>(C), Kept(Case));
+  }
+}
+
+TYPED_TEST(RemoveWhileWalkingTest, RemovingTheNextElementByKeyIsSkipped) {
+  using Kind = TypeParam;
+  typename Kind::Container C;
+  Fill<Kind>(C);
+  std::vector<int> Visited;
+  for (auto Value : C) {
+    const int I = Kind::Of(Value);
+    Visited.push_back(I);
+    if (I == 2 || I == 4) { // the next one, not the one under the cursor; 5 is the last
+      EXPECT_TRUE(Kind::Remove(C, I + 1));
+    }
+  }
+  EXPECT_EQ(Visited, (std::vector<int>{0, 1, 2, 4}));
+  EXPECT_EQ(Indices<Kind>(C), (std::vector<int>{0, 1, 2, 4}));
+}
+
+TEST(RemoveWhileWalkingTest, TheNullElementAndTagZeroStayButTheWalkMovesOn) {
+  Item A{1};
+  ZorPointerSet<Item> S;
+  S.Insert(nullptr);
+  S.Insert(&A);
+  EXPECT_EQ(S.RemoveIf([](Item*) { return true; }), 1);
+  EXPECT_TRUE(S.Contains(nullptr));
+  auto It = S.erase(S.begin());
+  EXPECT_TRUE(It == S.end()) << "the cursor moved past the null element it could not remove";
+  EXPECT_EQ(S.GetNbElems(), 1);
+
+  ZorTagMap<ZorVertex> Tags;
+  Tags.Insert(0, VertexAt(0x100));
+  Tags.Insert(7, VertexAt(0x700));
+  auto At = Tags.erase(Tags.begin());
+  ASSERT_FALSE(At == Tags.end());
+  EXPECT_EQ((*At).Tag, 7u);
+  EXPECT_EQ(ZorRange::RemoveIf(Tags, [](auto) { return true; }), 1);
+  EXPECT_EQ(Tags.Lookup(0), std::optional<ZorVertex*>(VertexAt(0x100)));
+}
 
 } // namespace

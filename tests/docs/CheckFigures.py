@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Fails on a measured-looking figure typed into the prose of the README, the
+API reference's main page or a public header's comments. Figures live in the
+benchmark report, which computes each one in the run that prints it; prose
+states what is stable and points to the report and the command.
+
+    CheckFigures.py ROOT
+
+Measured-looking: a time (ns, ms, s), a ratio (1.3 x), a percentage, a count
+of instructions, bytes or buckets, or a decimal number. A design constant
+that reads like one (the 31 buckets a table starts with) is in ALLOWED, with
+its reason. Fenced blocks are left out (the README's code is compiled and its
+shown output compared by CheckDocBlocks.py); so are lines of header code.
+"""
+import glob
+import os
+import re
+import sys
+
+NUMBER = r"\d[\d,]*(?:\.\d+)?"
+MEASURED = [
+    ("a time", re.compile(rf"\b{NUMBER}\s*(?:ns|µs|us|ms|s|seconds?|minutes?)\b")),
+    ("a ratio", re.compile(rf"\b{NUMBER}\s*(?:x|×)(?=[\s,;.)]|$)")),
+    ("a percentage", re.compile(rf"\b{NUMBER}\s*%")),
+    ("a count", re.compile(rf"\b{NUMBER}\s*(?:instructions?|bytes|buckets|[KMG]i?B|kB)\b")),
+    ("a decimal number", re.compile(r"(?<![\d.])\d+\.\d+(?![\d.])")),
+]
+
+# Design constants and facts of the interface, not measurements.
+ALLOWED = {
+    "31 buckets": "the bucket count a table starts with",
+    "4096 buckets": "the growth bound's floor",
+    "64 x NbElems": "the growth bound's ratio",
+    "2^29 bytes": "the bit set's largest block",
+    "2^30 bytes": "the bit set's largest block",
+    "8 bytes": "the bit set's inline storage",
+    "1 bytes": "NbBits / 8 + 1 bytes, the bit set's size rule",
+    "2^s / 3 buckets": "the growth peak of keys on a stride of 2^s bytes, from the growth rule",
+    "CMake 3.25": "the oldest CMake the presets accept",
+    "GDB 13.1": "the debugger version the debugging notes were tried with",
+}
+
+
+def prose_lines(path):
+    """(line number, text) of what a reader reads as prose in a markdown file."""
+    fence = None
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            match = re.match(r"^(```+|~~~+)", line)
+            if fence is None and match:
+                fence = match.group(1)
+            elif fence is not None and line.strip() == fence:
+                fence = None
+            elif fence is None:
+                yield number, line
+
+
+def comment_lines(path):
+    """(line number, text) of a header's comments."""
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            at = line.find("//")
+            if at >= 0:
+                yield number, line[at:]
+
+
+def figures(text):
+    for allowed in ALLOWED:
+        text = text.replace(allowed, " " * len(allowed))
+    text = re.sub(r"\b\d+\.\d+\.\d+\b", "", text)  # version numbers
+    text = re.sub(r"\b\d{8}_\d{6}\.\d{3}\b", "", text)  # the time stamp's format
+    for what, pattern in MEASURED:
+        for match in pattern.finditer(text):
+            yield what, match.group(0).strip()
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else "."
+    sources = [(os.path.join(root, "README.md"), prose_lines),
+               (os.path.join(root, "docs", "mainpage.md"), prose_lines)]
+    sources += [(h, comment_lines) for h in sorted(glob.glob(os.path.join(root, "interfaces", "*.h")))]
+    found = 0
+    for path, lines in sources:
+        for number, line in lines(path):
+            for what, figure in figures(line):
+                found += 1
+                print(f"{os.path.relpath(path, root)}:{number}: {what} typed by hand: {figure!r}")
+    if found:
+        print(f"{found} hand-typed figures: state what holds and point to the report section and "
+              "the command; a design constant goes into ALLOWED (tests/docs/CheckFigures.py) "
+              "with its reason")
+    else:
+        print("no hand-typed figures")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
