@@ -34,8 +34,9 @@ step("install into /zor under DESTDIR"
              ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /zor --config ${CONFIG})
 
 #--- Both installs alike -------------------------------------------------------
-# The same files with the same contents, but for GDB's auto-load tree: its
-# place and its hook's path back to the printers follow the absolute prefix.
+# The same files with the same contents, but for GDB's auto-load tree, whose
+# place and hook's path back to the printers follow the absolute prefix, and
+# the pkg-config file, which names the prefix itself.
 tree(${Prefix} Installed)
 tree(${Staged}/zor StagedFiles)
 string(REPLACE "auto-load${Prefix}/" "auto-load<prefix>/" Relative "${Installed}")
@@ -46,6 +47,16 @@ endif()
 foreach(File StagedFile IN ZIP_LISTS Installed StagedFiles)
   if(File MATCHES "^share/gdb/auto-load/")
     continue()
+  elseif(File MATCHES "\\.pc$")
+    file(STRINGS ${Prefix}/${File} A REGEX "^prefix=")
+    file(STRINGS ${Staged}/zor/${StagedFile} B REGEX "^prefix=")
+    if(NOT A STREQUAL "prefix=${Prefix}" OR NOT B STREQUAL "prefix=/zor")
+      problem("${File} names the prefixes ${A} and ${B}")
+    endif()
+    file(READ ${Prefix}/${File} A)
+    file(READ ${Staged}/zor/${StagedFile} B)
+    string(REPLACE "${Prefix}" "<prefix>" A "${A}")
+    string(REPLACE "/zor" "<prefix>" B "${B}")
   elseif(IS_SYMLINK ${Prefix}/${File})
     file(READ_SYMLINK ${Prefix}/${File} A)
     file(READ_SYMLINK ${Staged}/zor/${StagedFile} B)
