@@ -18,11 +18,17 @@
 #include "ZorVertexTagVertexHashTable.h"
 
 #include "ZorHashTableCore.h"
+#include "ZorHashTableDispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+
+// The addresses the concrete tables hand the core.
+ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(SetCreateNewAtom, ZorHashTable, "12ZorHashTable")
+ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
+                                   "21ZorHashTableWithAssoc")
 
 namespace {
 
@@ -96,18 +102,17 @@ TEST(ZorHashTableDispatchTest, OwnOperationsAreRecognisedAndOverridesAreNot) {
   GTEST_SKIP() << "the vtable check is compiled out on this ABI: every table takes the general "
                   "path";
 #else
-  using Core = ZorHashTableCore;
-  namespace Own = ZorHashTableOwnOperations;
+  namespace Dispatch = ZorHashTableDispatch;
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     const std::unique_ptr<ZorHashTableBase> T = C.Make();
-    EXPECT_EQ(Core::HasOwnIndex(*T), C.OwnIndex);
-    EXPECT_EQ(Core::LooksUpInline(*T), C.OwnIndex);
+    EXPECT_EQ(Dispatch::HasOwnIndex(*T), C.OwnIndex);
+    EXPECT_EQ(ZorHashTableCore::LooksUpInline(*T), C.OwnIndex);
     // The set's atom and the assoc atom differ: neither table may be taken
     // for the other.
-    EXPECT_EQ(Core::IsOwn(*T, Core::CreateNewAtomSlot, Own::SetCreateNewAtom()),
+    EXPECT_EQ(Dispatch::IsOwn(*T, Dispatch::CreateNewAtomSlot, Dispatch::SetCreateNewAtom()),
               C.Kind == Atoms::Set);
-    EXPECT_EQ(Core::IsOwn(*T, Core::CreateNewAtomSlot, Own::AssocCreateNewAtom()),
+    EXPECT_EQ(Dispatch::IsOwn(*T, Dispatch::CreateNewAtomSlot, Dispatch::AssocCreateNewAtom()),
               C.Kind == Atoms::Assoc);
   }
 #endif
