@@ -304,26 +304,33 @@ struct ZorHashTableCore {
   /// as a heap-key table), checked as on the general path.
   template <bool LibraryIndex, class AtomKind, class... Payload>
   [[gnu::noinline]] static void InsertInline(Table& T, const void* Element, Payload... Data) {
-    const auto Link = [&](Atom*& Chain) {
-      const int ChainLength = ChainLengthIfAbsent(Chain, Element);
-      if (ChainLength < 0)
+    Atom** Head;
+    if constexpr (LibraryIndex) {
+      Head = &OwnChain(T, Element);
+    } else {
+      // AtIndex written out: through it, clang keeps the array and the index
+      // in two registers, not the chain's address in one, and saves one
+      // more (three instructions per insertion).
+      const int Index = T.EvalIndex(Element);
+      if (!IsBucketIndex(Index, T.HashTableSize))
         return;
-      if (ChainAsksGrowth(ChainLength))
-        return InsertThroughProbe<AtomKind>(T, Element, Data...);
-      // The links are read after the allocation, so the atom is written once.
-      void* Memory = ::operator new(sizeof(AtomKind));
-      Atom* const First = Chain;
-      Atom* const Last = T.LastAtom;
-      Atom* const New = new (Memory) AtomKind(Element, Data..., First, Last);
-      if (First)
-        First->PrevInBucket = New;
-      Chain = New;
-      Append(T, New, Last);
-    };
-    if constexpr (LibraryIndex)
-      Link(OwnChain(T, Element));
-    else
-      AtIndex(T, T.EvalIndex(Element), Link, [] {});
+      Head = &T.Buckets[static_cast<unsigned int>(Index)];
+    }
+    Atom*& Chain = *Head;
+    const int ChainLength = ChainLengthIfAbsent(Chain, Element);
+    if (ChainLength < 0)
+      return;
+    if (ChainAsksGrowth(ChainLength))
+      return InsertThroughProbe<AtomKind>(T, Element, Data...);
+    // The links are read after the allocation, so the atom is written once.
+    void* Memory = ::operator new(sizeof(AtomKind));
+    Atom* const First = Chain;
+    Atom* const Last = T.LastAtom;
+    Atom* const New = new (Memory) AtomKind(Element, Data..., First, Last);
+    if (First)
+      First->PrevInBucket = New;
+    Chain = New;
+    Append(T, New, Last);
   }
 
   /// The general insertion: a probe of the table's atom kind through
