@@ -101,6 +101,10 @@ TEST(ZorHashTableDispatchTest, OwnOperationsAreRecognisedAndOverridesAreNot) {
 #if !ZOR_HASH_TABLE_VTABLE_CHECK
   GTEST_SKIP() << "the vtable check is compiled out on this ABI: every table takes the general "
                   "path";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "a client of the DLL sees the library's functions at its import stubs, not at "
+                  "the addresses the DLL's vtables hold: the library's view cannot be read from "
+                  "here";
 #else
   namespace Dispatch = ZorHashTableDispatch;
   for (const Case& C : Cases) {
