@@ -278,7 +278,9 @@ struct ZorHashTableCore {
   /// library does when its CreateNewAtom is OwnCreateNewAtom (the library's
   /// CreateNewAtom of that kind): into an existing array it runs inline,
   /// with the library's index or the table's EvalIndex override; else through
-  /// the probe, which calls every override.
+  /// the probe, which calls every override. AtomKind is built from
+  /// (Element, Data...) as the probe and from (Element, Data..., NextInBucket,
+  /// PrevInOrder) as the stored atom.
   template <class AtomKind, class... Payload>
   static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
 #if ZOR_HASH_TABLE_VTABLE_CHECK
