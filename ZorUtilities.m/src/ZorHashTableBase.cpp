@@ -1,7 +1,8 @@
-//===- ZorHashTableBase.cpp - The hash table core --------------------------===//
+//===- ZorHashTableBase.cpp - The hash table core, out of line -------------===//
 //
-// Construction, lookup, insertion, removal, positions, growth and destruction
-// of the chained, insertion-ordered table. The representation invariants are
+// The members of ZorHashTableBase: construction, lookup, insertion, removal,
+// positions, growth and destruction of the chained, insertion-ordered table,
+// on the algorithm of ZorHashTableCore.h. The representation invariants are
 // stated on the class in ZorHashTableBase.h.
 //
 //===----------------------------------------------------------------------===//
@@ -19,22 +20,6 @@
 
 namespace {
 using Core = ZorHashTableCore;
-
-// The chain head at a checked index. Indexing with the unsigned value spares
-// the sign extension.
-inline ZorHashTableAtomBase*& ChainAt(ZorHashTableAtomBase** Buckets, int Index) {
-  return Buckets[static_cast<unsigned int>(Index)];
-}
-// The growth bound of ZorHashTableBase.h: a doubling may take the bucket count
-// to GrowthFloor, or beyond it to at most GrowthFactor buckets per element.
-// Ordinary key sets stay below it (bench/GrowthFigures.cpp); keys that
-// share low zero bits, or an index that crowds one chain, would otherwise
-// double the array on every insertion.
-constexpr long long GrowthFloor = 4096;
-constexpr long long GrowthFactor = 64;
-inline bool IsWithinGrowthBound(int NewSize, int NbElems) {
-  return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
-}
 
 // CreateNewAtom must give a new atom holding the probe's element. The probe,
 // or a stored atom (the first or the last, or any other, whose element is
@@ -119,33 +104,12 @@ ZorHashTableBase::~ZorHashTableBase() {
   Buckets = nullptr;
 }
 
-//===-- Lookup ------------------------------------------------------------===//
+//===-- Lookup and removal ------------------------------------------------===//
 
 int ZorHashTableBase::EvalIndex(const void* Element) const {
   if (HashTableSize <= 0)
     return -1;
   return static_cast<int>(Core::OwnIndex(Element, HashTableSize));
-}
-
-// The general lookups repeat their few lines rather than call one another,
-// so that each is one call deep.
-ZorHashTableAtomBase* ZorHashTableCore::FindGeneral(const ZorHashTableBase& T,
-                                                    const void* Element) {
-  if (!T.Buckets)
-    return nullptr;
-  const int Index = T.EvalIndex(Element);
-  if (!IsBucketIndex(Index, T.HashTableSize))
-    return nullptr;
-  return FindInChain(ChainAt(T.Buckets, Index), Element);
-}
-
-unsigned char ZorHashTableCore::ContainsGeneral(const ZorHashTableBase& T, const void* Element) {
-  if (!T.Buckets)
-    return 0;
-  const int Index = T.EvalIndex(Element);
-  if (!IsBucketIndex(Index, T.HashTableSize))
-    return 0;
-  return IsInChain(ChainAt(T.Buckets, Index), Element);
 }
 
 ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) const {
@@ -155,6 +119,12 @@ ZorHashTableAtomBase* ZorHashTableBase::GetAtomFromElem(const void* Element) con
 unsigned char ZorHashTableBase::Contains(const void* Element) const {
   return Core::Contains(*this, Element);
 }
+
+ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
+  return Core::Detach(*this, Element);
+}
+
+void ZorHashTableBase::Remove(const void* Element) { Core::Remove(*this, Element); }
 
 //===-- Insertion ---------------------------------------------------------===//
 
@@ -175,79 +145,54 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
       return;
   }
   const void* Element = Probe->Elem;
-  const int Index = EvalIndex(Element);
-  if (!Core::IsBucketIndex(Index, HashTableSize))
-    return;
+  Core::ThroughIndex(
+      *this, Element,
+      [&](ZorHashTableAtomBase*& Chain) {
+        // The duplicate check walks the chain anyway; its length decides
+        // growth, counted before the new atom joins.
+        const int ChainLength = Core::ChainLengthIfAbsent(Chain, Element);
+        if (ChainLength < 0)
+          return;
 
-  // The duplicate check walks the chain anyway; its length decides growth,
-  // counted before the new atom joins.
-  ZorHashTableAtomBase*& Chain = ChainAt(Buckets, Index);
-  const int ChainLength = Core::ChainLengthIfAbsent(Chain, Element);
-  if (ChainLength < 0)
-    return;
-
-  // Chain refers into the array: CreateNewAtom must leave the table alone.
-  ZorHashTableAtomBase** const BucketsBefore = Buckets;
-  const int SizeBefore = HashTableSize;
-  const int NbElemsBefore = NbElems;
-  ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
-  if (!Atom)
-    return;
-  if (!IsNewAtom(Atom, Probe, FirstAtom, LastAtom))
-    return;
-  const bool TableUnchanged =
-      Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
-  if (!TableUnchanged) {
-    // Released before the report, which may throw; but an atom the call
-    // stored is the table's.
-    if (Core::FindGeneral(*this, Element) != Atom)
-      delete Atom;
-    KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__, __LINE__);
-    return;
-  }
-  // The call may have changed the table and restored its counts: the element
-  // must still be absent, or its chain would hold it twice, or loop.
-  const ZorHashTableAtomBase* const Stored = Core::FindInChain(Chain, Element);
-  if (Stored) {
-    if (Stored != Atom)
-      delete Atom;
-    KivFatalError("AssertionFailed:ElemStillAbsent", nullptr, nullptr, nullptr, __FILE__, __LINE__);
-    return;
-  }
-  Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
+        // Chain refers into the array: CreateNewAtom must leave the table
+        // alone.
+        ZorHashTableAtomBase** const BucketsBefore = Buckets;
+        const int SizeBefore = HashTableSize;
+        const int NbElemsBefore = NbElems;
+        ZorHashTableAtomBase* Atom = CreateNewAtom(Probe);
+        if (!Atom)
+          return;
+        if (!IsNewAtom(Atom, Probe, FirstAtom, LastAtom))
+          return;
+        const bool TableUnchanged =
+            Buckets == BucketsBefore && HashTableSize == SizeBefore && NbElems == NbElemsBefore;
+        if (!TableUnchanged) {
+          // Released before the report, which may throw; but an atom the
+          // call stored is the table's. Chain may be gone with the old
+          // array: the table is searched afresh.
+          if (Core::Find(*this, Element) != Atom)
+            delete Atom;
+          KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__,
+                        __LINE__);
+          return;
+        }
+        // The call may have changed the table and restored its counts: the
+        // element must still be absent, or its chain would hold it twice, or
+        // loop.
+        const ZorHashTableAtomBase* const Stored = Core::FindInChain(Chain, Element);
+        if (Stored) {
+          if (Stored != Atom)
+            delete Atom;
+          KivFatalError("AssertionFailed:ElemStillAbsent", nullptr, nullptr, nullptr, __FILE__,
+                        __LINE__);
+          return;
+        }
+        Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
+      },
+      [] {});
 }
 
 //===-- Removal -----------------------------------------------------------===//
-
-// Detaching and removal share this body, inlined into each so that each
-// stays one call deep; a null element is ignored.
-inline ZorHashTableAtomBase* ZorHashTableCore::DetachThroughIndex(ZorHashTableBase& T,
-                                                                  const void* Element) {
-  if (!Element || !T.Buckets)
-    return nullptr;
-  const int Index = T.EvalIndex(Element);
-  if (!IsBucketIndex(Index, T.HashTableSize))
-    return nullptr;
-  ZorHashTableAtomBase*& Chain = ChainAt(T.Buckets, Index);
-  ZorHashTableAtomBase* Atom = FindInChain(Chain, Element);
-  if (Atom)
-    Unlink(T, Chain, Atom);
-  return Atom;
-}
-
-ZorHashTableAtomBase* ZorHashTableCore::DetachGeneral(ZorHashTableBase& T, const void* Element) {
-  return DetachThroughIndex(T, Element);
-}
-
-void ZorHashTableCore::RemoveGeneral(ZorHashTableBase& T, const void* Element) {
-  delete DetachThroughIndex(T, Element);
-}
-
-ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
-  return Core::Detach(*this, Element);
-}
-
-void ZorHashTableBase::Remove(const void* Element) { Core::Remove(*this, Element); }
 
 void ZorHashTableBase::RemoveAll() {
   if (!Buckets)
@@ -310,7 +255,7 @@ int ZorHashTableBase::Resize() {
   // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
   // positive, and the doubling is refused whatever Allocate gives.
   const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
-  if (!IsWithinGrowthBound(NewSize, NbElems))
+  if (!Core::IsWithinGrowthBound(NewSize, NbElems))
     return -666;
   ZorHashTableAtomBase** NewBuckets = Allocate(NewSize);
   if (!NewBuckets)
@@ -341,7 +286,7 @@ int ZorHashTableBase::Resize() {
   // EvalIndex must reduce modulo the new count from here on.
   HashTableSize = NewSize;
   Buckets = NewBuckets;
-  if (Core::HasOwnIndex(*this)) {
+  if (ZorHashTableDispatch::HasOwnIndex(*this)) {
     // The library's own index can neither fail nor throw: one pass, and the
     // check made once, not per atom.
     MoveAtoms(OldBuckets, OldChains, NewBuckets, [NewSize](const ZorHashTableAtomBase* Atom) {

@@ -1,48 +1,40 @@
-//===- ZorHashTableCore.h - The core's lookup and insertion paths -*- C++ -*-===//
+//===- ZorHashTableCore.h - The hash table algorithm ------------*- C++ -*-===//
 //
-// Internal to the library. Every lookup, removal and insertion by element
-// runs one of two paths:
+// Internal to the library: chains and insertion-order links, lookup and
+// insertion with their general halves, and the growth rule. The concrete
+// tables call it with their atom kind and the address of the CreateNewAtom
+// that the library defines for that kind; it knows none of them. Its
+// out-of-line part, with InsertAtom and Resize, is ZorHashTableBase.cpp; the
+// representation invariants are stated on the class in ZorHashTableBase.h.
+//
+// A probe is a local atom that a public operation builds to carry its
+// element (and the rest of its atom kind) into InsertAtom or GetIndex; it is
+// read, never linked. Every lookup, removal and insertion by element runs
+// one of two halves:
 //
 //  * inline, when the table's EvalIndex (and for an insertion its
-//    CreateNewAtom) is the library's own: the bucket is the pointer value
-//    modulo the bucket count, with no guard, since HashTableSize is positive
-//    while Buckets exists; an insertion makes the heap atom itself, with no
-//    probe and no virtual call (a table that overrides EvalIndex alone, a
-//    heap-key table, inserts the same way around its EvalIndex);
-//  * otherwise a tail call to one out-of-line general path, which reaches
-//    the overrides through the virtual table and checks what they give.
-//
-// Whether a virtual operation is the library's own is read from the object's
-// vtable: under the Itanium C++ ABI (g++ and clang++ on every target we build,
-// MinGW included) a vtable is an array of function addresses in declaration
-// order, the destructor taking two slots. A slot that holds the library's
-// function is that function, so a match can never send an override down the
-// inline path; a mismatch (an override, or a client binary whose vtable
-// points at a stub) merely takes the general path. Where the ABI is another,
-// every operation takes the general path.
+//    CreateNewAtom) is the library's own (ZorHashTableDispatch.h): the
+//    bucket is the pointer value modulo the bucket count, with no guard,
+//    since HashTableSize is positive while Buckets exists; an insertion
+//    makes the heap atom itself, with no probe and no virtual call (a table
+//    that overrides EvalIndex alone, a heap-key table, inserts the same way
+//    around its EvalIndex);
+//  * otherwise the general half, out of line and reached by a tail call,
+//    which calls the overrides through the virtual table and checks what
+//    they give.
 //
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLECORE_H
 #define ZORHASHTABLECORE_H
 
-#include "ZorHashTable.h"
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableBase.h"
-#include "ZorHashTableWithAssoc.h"
+#include "ZorHashTableDispatch.h"
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 
-#if defined(__GXX_ABI_VERSION) && !defined(_MSC_VER)
-#define ZOR_HASH_TABLE_VTABLE_CHECK 1
-#else
-#define ZOR_HASH_TABLE_VTABLE_CHECK 0
-#endif
-
-using ZorHashTableOperation = void (*)();
-
-// The inline paths are laid out as the straight line, the general paths as
+// The inline halves are laid out as the straight line, the general halves as
 // the branch away.
 #if defined(__GNUC__)
 #define ZOR_CORE_LIKELY(Condition) __builtin_expect(!!(Condition), 1)
@@ -52,86 +44,107 @@ using ZorHashTableOperation = void (*)();
 #define ZOR_CORE_UNLIKELY(Condition) (Condition)
 #endif
 
-#if ZOR_HASH_TABLE_VTABLE_CHECK && defined(__clang__)
-// clang: the operations declared under their symbols, only to take their
-// addresses; never called through these names.
-#define ZOR_MANGLED_BASE "16ZorHashTableBase"
-#define ZOR_MANGLED_SET "12ZorHashTable"
-#define ZOR_MANGLED_ASSOC "21ZorHashTableWithAssoc"
-#define ZOR_MANGLED_ATOM "20ZorHashTableAtomBase"
-#define ZOR_CORE_STRINGIFY_(X) #X
-#define ZOR_CORE_STRINGIFY(X) ZOR_CORE_STRINGIFY_(X)
-// A string literal cannot be parenthesised inside an assembler label.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define ZOR_CORE_SYMBOL(Name) __asm__(ZOR_CORE_STRINGIFY(__USER_LABEL_PREFIX__) Name)
-namespace ZorHashTableOwnOperations {
-void BaseEvalIndexSymbol() ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_BASE "9EvalIndexEPKv");
-void SetCreateNewAtomSymbol()
-    ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_SET "13CreateNewAtomEPK" ZOR_MANGLED_ATOM);
-void AssocCreateNewAtomSymbol()
-    ZOR_CORE_SYMBOL("_ZNK" ZOR_MANGLED_ASSOC "13CreateNewAtomEPK" ZOR_MANGLED_ATOM);
-inline ZorHashTableOperation BaseEvalIndex() { return &BaseEvalIndexSymbol; }
-inline ZorHashTableOperation SetCreateNewAtom() { return &SetCreateNewAtomSymbol; }
-inline ZorHashTableOperation AssocCreateNewAtom() { return &AssocCreateNewAtomSymbol; }
-} // namespace ZorHashTableOwnOperations
-#elif ZOR_HASH_TABLE_VTABLE_CHECK
-// g++: a pointer-to-member constant converts to the address of the very
-// function it names (a GNU extension). Through classes derived from the
-// tables, since the operations are protected. (Symbol declarations, as for
-// clang, would clash with the definitions under g++'s link-time
-// optimisation.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-namespace ZorHashTableOwnOperations {
-struct SetAccess : ZorHashTable {
-  static ZorHashTableOperation EvalIndexOf() {
-    return __extension__(ZorHashTableOperation)(&SetAccess::EvalIndex);
-  }
-  static ZorHashTableOperation CreateNewAtomOf() {
-    return __extension__(ZorHashTableOperation)(&SetAccess::CreateNewAtom);
-  }
-};
-struct AssocAccess : ZorHashTableWithAssoc {
-  static ZorHashTableOperation CreateNewAtomOf() {
-    return __extension__(ZorHashTableOperation)(&AssocAccess::CreateNewAtom);
-  }
-};
-inline ZorHashTableOperation BaseEvalIndex() { return SetAccess::EvalIndexOf(); }
-inline ZorHashTableOperation SetCreateNewAtom() { return SetAccess::CreateNewAtomOf(); }
-inline ZorHashTableOperation AssocCreateNewAtom() { return AssocAccess::CreateNewAtomOf(); }
-} // namespace ZorHashTableOwnOperations
-#pragma GCC diagnostic pop
-#endif
-
 struct ZorHashTableCore {
   using Table = ZorHashTableBase;
   using Atom = ZorHashTableAtomBase;
-  using Operation = ZorHashTableOperation;
+  using Operation = ZorHashTableDispatch::Operation;
 
-  // Slots of the virtual operations in the vtable, after the destructor's
-  // two: Contains, Remove, Allocate, CreateNewAtom, EvalIndex.
-  static constexpr int CreateNewAtomSlot = 5;
-  static constexpr int EvalIndexSlot = 6;
+  //===-- The growth rule -------------------------------------------------===//
 
-  static bool IsOwn(const Table& T, int Slot, Operation Own) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    const Operation* VTable;
-    std::memcpy(&VTable, static_cast<const void*>(&T), sizeof VTable);
-    return VTable[Slot] == Own;
-#else
-    (void)T, (void)Slot, (void)Own;
-    return false;
-#endif
+  /// An insertion doubles the bucket array when the chain it joins already
+  /// held more than this many atoms: a chain of six is the sign of keys that
+  /// crowd the index, and the chain length is counted by the duplicate walk
+  /// at no extra cost.
+  static constexpr int GrowthChainLength = 5;
+  /// The bound of a doubling: to at most GrowthFloor buckets, or beyond it to
+  /// at most GrowthFactor buckets per element. Ordinary key sets stay below
+  /// it (bench/GrowthFigures.cpp); keys that share low zero bits, or an index
+  /// that crowds one chain, would otherwise double the array on every
+  /// insertion.
+  static constexpr long long GrowthFloor = 4096;
+  static constexpr long long GrowthFactor = 64;
+
+  static bool ChainAsksGrowth(int ChainLength) { return ChainLength > GrowthChainLength; }
+  static bool IsWithinGrowthBound(int NewSize, int NbElems) {
+    return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
   }
 
-  static bool HasOwnIndex(const Table& T) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    return IsOwn(T, EvalIndexSlot, ZorHashTableOwnOperations::BaseEvalIndex());
-#else
-    (void)T;
-    return false;
-#endif
+  //===-- Chains and insertion order ----------------------------------------===//
+
+  static Atom* FindInChain(Atom* A, const void* Element) {
+    while (A && A->Elem != Element)
+      A = A->NextInBucket;
+    return A;
   }
+
+  /// FindInChain as a one-byte boolean, in the loop shape from which both
+  /// compilers return straight from the match.
+  static unsigned char IsInChain(const Atom* A, const void* Element) {
+    while (A) {
+      if (A->Elem == Element)
+        return 1;
+      A = A->NextInBucket;
+    }
+    return 0;
+  }
+
+  /// The duplicate walk of an insertion: -1 when Element is in the chain
+  /// from A, else the chain's length, counted up to GrowthChainLength + 1
+  /// (all that growth asks). Those first steps are unrolled and need no
+  /// counter.
+  static int ChainLengthIfAbsent(const Atom* A, const void* Element) {
+    static_assert(GrowthChainLength + 1 == 6, "the unroll count below is GrowthChainLength + 1");
+    constexpr int Counted = GrowthChainLength + 1;
+#pragma GCC unroll 6
+    for (int Step = 0; Step < Counted; ++Step) {
+      if (!A)
+        return Step;
+      if (A->Elem == Element)
+        return -1;
+      A = A->NextInBucket;
+    }
+    return FindInChain(const_cast<Atom*>(A), Element) ? -1 : Counted;
+  }
+
+  static void PushFront(Atom*& Chain, Atom* A) {
+    A->PrevInBucket = nullptr;
+    A->NextInBucket = Chain;
+    if (Chain)
+      Chain->PrevInBucket = A;
+    Chain = A;
+  }
+
+  /// A, already linked back to Last, becomes the last atom and is counted.
+  static void Append(Table& T, Atom* A, Atom* Last) {
+    if (Last)
+      Last->NextInOrder = A;
+    else
+      T.FirstAtom = A;
+    T.LastAtom = A;
+    ++T.NbElems;
+  }
+
+  /// Takes A out of its chain and out of insertion order, and uncounts it.
+  static void Unlink(Table& T, Atom*& Chain, Atom* A) {
+    if (A->PrevInBucket)
+      A->PrevInBucket->NextInBucket = A->NextInBucket;
+    else
+      Chain = A->NextInBucket;
+    if (A->NextInBucket)
+      A->NextInBucket->PrevInBucket = A->PrevInBucket;
+
+    if (A->PrevInOrder)
+      A->PrevInOrder->NextInOrder = A->NextInOrder;
+    else
+      T.FirstAtom = A->NextInOrder;
+    if (A->NextInOrder)
+      A->NextInOrder->PrevInOrder = A->PrevInOrder;
+    else
+      T.LastAtom = A->PrevInOrder;
+    --T.NbElems;
+  }
+
+  //===-- Buckets -----------------------------------------------------------===//
 
   /// The library's bucket of Element under Size buckets: one division of
   /// the full pointer width. Measured on an AMD EPYC (Zen 3), it was as fast
@@ -158,125 +171,130 @@ struct ZorHashTableCore {
 #endif
   }
 
-  static Atom* FindInChain(Atom* A, const void* Element) {
-    while (A && A->Elem != Element)
-      A = A->NextInBucket;
-    return A;
-  }
-
-  /// FindInChain as a one-byte boolean, in the loop shape from which both
-  /// compilers return straight from the match.
-  static unsigned char IsInChain(const Atom* A, const void* Element) {
-    while (A) {
-      if (A->Elem == Element)
-        return 1;
-      A = A->NextInBucket;
-    }
-    return 0;
-  }
-
-  static void PushFront(Atom*& Chain, Atom* A) {
-    A->PrevInBucket = nullptr;
-    A->NextInBucket = Chain;
-    if (Chain)
-      Chain->PrevInBucket = A;
-    Chain = A;
-  }
-
-  //===-- Lookup and removal ----------------------------------------------===//
-
-  // Each lookup takes the inline path only with the library's index and a
-  // bucket array; an empty table goes the general way, which leaves the
-  // inline path a single way to miss. The order of the two tests is the
-  // faster one for each compiler (bench/zor_bench, AMD EPYC Zen 3): g++'s
-  // code keeps the library's tables as fast as before on heap keys with the
-  // array tested first, clang's loses least on derived tables with the
-  // index tested first.
-
-  /// True when a lookup by element may run inline.
-  static bool LooksUpInline(const Table& T) {
-#if defined(__clang__)
-    return HasOwnIndex(T) && T.Buckets;
-#else
-    return T.Buckets && HasOwnIndex(T);
-#endif
-  }
-
-  /// The chain of Element, once LooksUpInline(T) holds.
-  static Atom*& OwnChain(const Table& T, const void* Element) {
-    return T.Buckets[OwnIndex(Element, T.HashTableSize)];
-  }
-
-  static Atom* Find(const Table& T, const void* Element) {
-    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
-      return FindGeneral(T, Element);
-    return FindInChain(OwnChain(T, Element), Element);
-  }
-
-  static unsigned char Contains(const Table& T, const void* Element) {
-    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
-      return ContainsGeneral(T, Element);
-    return IsInChain(OwnChain(T, Element), Element);
-  }
-
-  static Atom* Detach(Table& T, const void* Element) {
-    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
-      return DetachGeneral(T, Element);
-    if (!Element)
-      return nullptr;
-    Atom*& Chain = OwnChain(T, Element);
-    Atom* A = FindInChain(Chain, Element);
-    if (A)
-      Unlink(T, Chain, A);
-    return A;
-  }
-
-  static void Remove(Table& T, const void* Element) {
-    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
-      return RemoveGeneral(T, Element);
-    delete Detach(T, Element);
-  }
-
-  /// Takes A out of its chain and out of insertion order, and uncounts it.
-  static void Unlink(Table& T, Atom*& Chain, Atom* A) {
-    if (A->PrevInBucket)
-      A->PrevInBucket->NextInBucket = A->NextInBucket;
-    else
-      Chain = A->NextInBucket;
-    if (A->NextInBucket)
-      A->NextInBucket->PrevInBucket = A->PrevInBucket;
-
-    if (A->PrevInOrder)
-      A->PrevInOrder->NextInOrder = A->NextInOrder;
-    else
-      T.FirstAtom = A->NextInOrder;
-    if (A->NextInOrder)
-      A->NextInOrder->PrevInOrder = A->PrevInOrder;
-    else
-      T.LastAtom = A->PrevInOrder;
-    --T.NbElems;
-  }
-
   /// An index in [0, Size). One unsigned comparison covers both a negative
   /// index (a refused element) and an override that strays past the array.
   static bool IsBucketIndex(int Index, int Size) {
     return static_cast<unsigned int>(Index) < static_cast<unsigned int>(Size);
   }
 
-  // The general paths: EvalIndex through the virtual table, its result
-  // checked. Out of line, in ZorHashTableBase.cpp, so that the inline
-  // paths reach them by a tail call and keep no frame of their own.
-  [[gnu::noinline]] static Atom* FindGeneral(const Table& T, const void* Element);
-  [[gnu::noinline]] static unsigned char ContainsGeneral(const Table& T, const void* Element);
-  [[gnu::noinline]] static Atom* DetachGeneral(Table& T, const void* Element);
-  [[gnu::noinline]] static void RemoveGeneral(Table& T, const void* Element);
-  static Atom* DetachThroughIndex(Table& T, const void* Element);
+  /// OnChain(Chain) on the chain at Index, an index that EvalIndex gave, or
+  /// OnMiss() when Index is outside the array. Indexing with the unsigned
+  /// value spares the sign extension.
+  template <class OnChain, class OnMiss>
+  static auto AtIndex(const Table& T, int Index, OnChain F, OnMiss Miss) {
+    if (!IsBucketIndex(Index, T.HashTableSize))
+      return Miss();
+    return F(T.Buckets[static_cast<unsigned int>(Index)]);
+  }
+
+  /// The general way to Element's chain, for every operation by element
+  /// that does not run inline: the array, the table's EvalIndex, its result
+  /// checked, then OnChain(Chain); OnMiss() without an array or for a
+  /// refused index.
+  template <class OnChain, class OnMiss>
+  static auto ThroughIndex(const Table& T, const void* Element, OnChain F, OnMiss Miss) {
+    if (!T.Buckets)
+      return Miss();
+    return AtIndex(T, T.EvalIndex(Element), F, Miss);
+  }
+
+  /// The chain of Element under the library's index, once LooksUpInline(T)
+  /// holds.
+  static Atom*& OwnChain(const Table& T, const void* Element) {
+    return T.Buckets[OwnIndex(Element, T.HashTableSize)];
+  }
+
+  //===-- Lookup and removal ----------------------------------------------===//
+
+  /// True when a lookup by element may run inline: with the library's index
+  /// and a bucket array. An empty table goes the general way, which leaves
+  /// the inline half a single way to miss. The index is tested first, under
+  /// both compilers: by callgrind's count the library's tables cost the same
+  /// either way and a derived table's lookup three instructions less
+  /// (bench/callgrind.sh); paired timings of both orders, pinned and
+  /// alternated in one run, differed by less than their noise.
+  static bool LooksUpInline(const Table& T) {
+    return ZorHashTableDispatch::HasOwnIndex(T) && T.Buckets;
+  }
+
+  /// OnChain(T, Chain, Element) on Element's chain: inline, else on the
+  /// general half. OnChain carries what the operation does with the chain;
+  /// a miss of the general half (no array, a refused index) gives its
+  /// result type's zero.
+  template <class TableRef, class OnChain>
+  static auto LookUp(TableRef& T, const void* Element, OnChain F) {
+    if (ZOR_CORE_UNLIKELY(!LooksUpInline(T)))
+      return LookUpGeneral(T, Element, F);
+    return F(T, OwnChain(T, Element), Element);
+  }
+
+  /// The general half of LookUp. Out of line so that the inline half
+  /// reaches it by a tail call and keeps no stack frame.
+  template <class TableRef, class OnChain>
+  [[gnu::noinline]] static auto LookUpGeneral(TableRef& T, const void* Element, OnChain F) {
+    using Result = decltype(F(T, OwnChain(T, Element), Element));
+    return ThroughIndex(
+        T, Element, [&](Atom*& Chain) { return F(T, Chain, Element); }, [] { return Result(); });
+  }
+
+  static Atom* Find(const Table& T, const void* Element) {
+    return LookUp(T, Element,
+                  [](const Table&, Atom* Chain, const void* E) { return FindInChain(Chain, E); });
+  }
+
+  static unsigned char Contains(const Table& T, const void* Element) {
+    return LookUp(T, Element, [](const Table&, const Atom* Chain, const void* E) {
+      return IsInChain(Chain, E);
+    });
+  }
+
+  /// The atom of Element, taken out of the table; a null element is ignored.
+  static Atom* Detach(Table& T, const void* Element) {
+    if (!Element)
+      return nullptr;
+    return LookUp(T, Element, [](Table& Owner, Atom*& Chain, const void* E) {
+      return TakeFromChain(Owner, Chain, E);
+    });
+  }
+
+  static void Remove(Table& T, const void* Element) {
+    if (!Element)
+      return;
+    LookUp(T, Element, [](Table& Owner, Atom*& Chain, const void* E) {
+      delete TakeFromChain(Owner, Chain, E);
+    });
+  }
+
+  static Atom* TakeFromChain(Table& T, Atom*& Chain, const void* Element) {
+    Atom* A = FindInChain(Chain, Element);
+    if (A)
+      Unlink(T, Chain, A);
+    return A;
+  }
 
   //===-- Insertion -------------------------------------------------------===//
 
-  /// Growth is due when the chain held more than five atoms before the
-  /// insertion.
-  static bool ChainAsksGrowth(int ChainLength) { return ChainLength > 5; }
+  /// An insertion of kind AtomKind, whose atom the table makes as the
+  /// library does when its CreateNewAtom is OwnCreateNewAtom (the library's
+  /// CreateNewAtom of that kind): into an existing array it runs inline,
+  /// with the library's index or the table's EvalIndex override; else through
+  /// the probe, which calls every override. AtomKind is built from
+  /// (Element, Data...) as the probe and from (Element, Data..., NextInBucket,
+  /// PrevInOrder) as the stored atom.
+  template <class AtomKind, class... Payload>
+  static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
+#if ZOR_HASH_TABLE_VTABLE_CHECK
+    if (T.Buckets &&
+        ZorHashTableDispatch::IsOwn(T, ZorHashTableDispatch::CreateNewAtomSlot, OwnCreateNewAtom)) {
+      if (ZOR_CORE_LIKELY(ZorHashTableDispatch::HasOwnIndex(T)))
+        return InsertInline<true, AtomKind>(T, Element, Data...);
+      return InsertInline<false, AtomKind>(T, Element, Data...);
+    }
+#else
+    (void)OwnCreateNewAtom;
+#endif
+    InsertThroughProbe<AtomKind>(T, Element, Data...);
+  }
 
   /// The inline insertion: the duplicate walk, then a heap atom of kind
   /// AtomKind built already linked, and counted. An insertion that may grow
@@ -292,6 +310,9 @@ struct ZorHashTableCore {
     if constexpr (LibraryIndex) {
       Head = &OwnChain(T, Element);
     } else {
+      // AtIndex written out: through it, clang keeps the array and the index
+      // in two registers, not the chain's address in one, and saves one
+      // more (three instructions per insertion).
       const int Index = T.EvalIndex(Element);
       if (!IsBucketIndex(Index, T.HashTableSize))
         return;
@@ -314,19 +335,13 @@ struct ZorHashTableCore {
     Append(T, New, Last);
   }
 
-  /// The duplicate walk of an insertion: -1 when Element is in the chain
-  /// from A, else the chain's length, counted up to 6 (all that growth
-  /// asks). The first six steps are unrolled and need no counter.
-  static int ChainLengthIfAbsent(const Atom* A, const void* Element) {
-#pragma GCC unroll 6
-    for (int Step = 0; Step < 6; ++Step) {
-      if (!A)
-        return Step;
-      if (A->Elem == Element)
-        return -1;
-      A = A->NextInBucket;
-    }
-    return FindInChain(const_cast<Atom*>(A), Element) ? -1 : 6;
+  /// The general insertion: a probe of the table's atom kind through
+  /// InsertAtom, which calls every override. Out of line so that the inline
+  /// path keeps no probe and no frame.
+  template <class ProbeAtom, class... Payload>
+  [[gnu::noinline]] static void InsertThroughProbe(Table& T, const void* Element, Payload... Data) {
+    const ProbeAtom Probe(Element, Data...);
+    T.InsertAtom(&Probe);
   }
 
   /// The tail of the general insertion: A goes to the front of Chain and to
@@ -338,62 +353,6 @@ struct ZorHashTableCore {
     Append(T, A, T.LastAtom);
     if (ChainAsksGrowth(ChainLength))
       T.Resize();
-  }
-
-  /// A, already linked back to Last, becomes the last atom and is counted.
-  static void Append(Table& T, Atom* A, Atom* Last) {
-    if (Last)
-      Last->NextInOrder = A;
-    else
-      T.FirstAtom = A;
-    T.LastAtom = A;
-    ++T.NbElems;
-  }
-
-  /// An insertion whose atom the table makes as the library does (its
-  /// CreateNewAtom, OwnCreateNewAtom, is the library's) into an existing
-  /// array: inline with the library's index, or with the table's own
-  /// EvalIndex; else through the probe, which calls every override.
-  template <class AtomKind, class... Payload>
-  static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (T.Buckets && IsOwn(T, CreateNewAtomSlot, OwnCreateNewAtom)) {
-      if (ZOR_CORE_LIKELY(HasOwnIndex(T)))
-        return InsertInline<true, AtomKind>(T, Element, Data...);
-      return InsertInline<false, AtomKind>(T, Element, Data...);
-    }
-#else
-    (void)OwnCreateNewAtom;
-#endif
-    InsertThroughProbe<AtomKind>(T, Element, Data...);
-  }
-
-  /// ZorHashTable::Insert.
-  static void InsertElement(Table& T, const void* Element) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    Insert<Atom>(T, ZorHashTableOwnOperations::SetCreateNewAtom(), Element);
-#else
-    InsertThroughProbe<Atom>(T, Element);
-#endif
-  }
-
-  /// ZorHashTableWithAssoc::Insert.
-  static void InsertWithAssoc(Table& T, const void* Element, const void* Assoc) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    Insert<ZorHashTableAtomWithAssoc>(T, ZorHashTableOwnOperations::AssocCreateNewAtom(), Element,
-                                      Assoc);
-#else
-    InsertThroughProbe<ZorHashTableAtomWithAssoc>(T, Element, Assoc);
-#endif
-  }
-
-  /// The general insertion: a probe of the table's atom kind through
-  /// InsertAtom, which calls every override. Out of line so that the inline
-  /// path keeps no probe and no frame.
-  template <class ProbeAtom, class... Payload>
-  [[gnu::noinline]] static void InsertThroughProbe(Table& T, const void* Element, Payload... Data) {
-    const ProbeAtom Probe(Element, Data...);
-    T.InsertAtom(&Probe);
   }
 };
 

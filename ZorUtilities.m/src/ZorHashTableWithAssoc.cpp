@@ -14,23 +14,15 @@
 #include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
+// The core inserts inline while the table's CreateNewAtom is this one.
+ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
+                                   "21ZorHashTableWithAssoc")
+
 namespace {
 inline ZorHashTableAtomWithAssoc* AsAssocAtom(ZorHashTableAtomBase* Atom) {
   return static_cast<ZorHashTableAtomWithAssoc*>(Atom);
 }
 
-inline unsigned char AssocOfAtom(const ZorHashTableAtomBase* Atom, void*& Assoc) {
-  if (!Atom)
-    return 0;
-  Assoc = static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
-  return 1;
-}
-
-// GetAssoc by element on the general path, out of line (see ZorHashTableCore.h).
-[[gnu::noinline]] unsigned char AssocOfElemGeneral(const ZorHashTableBase& Table,
-                                                   const void* Element, void*& Assoc) {
-  return AssocOfAtom(ZorHashTableCore::FindGeneral(Table, Element), Assoc);
-}
 } // namespace
 
 ZorHashTableWithAssoc::ZorHashTableWithAssoc() = default;
@@ -40,7 +32,8 @@ ZorHashTableWithAssoc::ZorHashTableWithAssoc(unsigned int Count) : ZorHashTableB
 ZorHashTableWithAssoc::~ZorHashTableWithAssoc() = default;
 
 void ZorHashTableWithAssoc::Insert(const void* Element, const void* Assoc) {
-  ZorHashTableCore::InsertWithAssoc(*this, Element, Assoc);
+  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
+      *this, ZorHashTableDispatch::AssocCreateNewAtom(), Element, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::Contains(const void* Element) const {
@@ -66,11 +59,17 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(*this)))
-    return AssocOfElemGeneral(*this, Element, Assoc);
-  const ZorHashTableAtomBase* Atom =
-      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(*this, Element), Element);
-  return AssocOfAtom(Atom, Assoc);
+  return ZorHashTableCore::LookUp(*this, Element,
+                                  [&Assoc](const ZorHashTableBase&, ZorHashTableAtomBase* Chain,
+                                           const void* E) -> unsigned char {
+                                    const ZorHashTableAtomBase* Atom =
+                                        ZorHashTableCore::FindInChain(Chain, E);
+                                    if (!Atom)
+                                      return 0;
+                                    Assoc =
+                                        static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
+                                    return 1;
+                                  });
 }
 
 unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,

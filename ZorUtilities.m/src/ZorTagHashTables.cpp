@@ -11,29 +11,25 @@
 
 #include <cstdint>
 
+// The tag tables make their atoms with ZorHashTableWithAssoc's CreateNewAtom.
+ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
+                                   "21ZorHashTableWithAssoc")
+
 namespace {
 // Zero extension: tags 0..2^32-1 give as many distinct element values.
 inline const void* TagElement(unsigned int Tag) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
 }
 
-// The stored pointer of an assoc atom; null for no atom, so the result is
+// The stored pointer of the tag's atom; null for no atom, so the result is
 // null both for an absent tag and for one stored with null.
-inline void* AssocOf(const ZorHashTableAtomBase* Atom) {
-  return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
-}
-
-// The general path of AssocOfTag, out of line (see ZorHashTableCore.h).
-[[gnu::noinline]] void* AssocOfTagGeneral(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  return AssocOf(ZorHashTableCore::FindGeneral(Table, TagElement(Tag)));
-}
-
 inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  if (ZOR_CORE_UNLIKELY(!ZorHashTableCore::LooksUpInline(Table)))
-    return AssocOfTagGeneral(Table, Tag);
-  const void* Element = TagElement(Tag);
-  return AssocOf(
-      ZorHashTableCore::FindInChain(ZorHashTableCore::OwnChain(Table, Element), Element));
+  return ZorHashTableCore::LookUp(
+      Table, TagElement(Tag),
+      [](const ZorHashTableBase&, ZorHashTableAtomBase* Chain, const void* E) {
+        const ZorHashTableAtomBase* Atom = ZorHashTableCore::FindInChain(Chain, E);
+        return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
+      });
 }
 } // namespace
 
@@ -42,7 +38,8 @@ ZorVertexTagVertexHashTable::ZorVertexTagVertexHashTable() = default;
 ZorVertexTagVertexHashTable::~ZorVertexTagVertexHashTable() = default;
 
 void ZorVertexTagVertexHashTable::Insert(unsigned int Tag, const ZorVertex* Vertex) {
-  ZorHashTableCore::InsertWithAssoc(*this, TagElement(Tag), Vertex);
+  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
+      *this, ZorHashTableDispatch::AssocCreateNewAtom(), TagElement(Tag), Vertex);
 }
 
 void ZorVertexTagVertexHashTable::Remove(unsigned int Tag) {
@@ -62,7 +59,8 @@ ZorFaceTagFaceHashTable::ZorFaceTagFaceHashTable() = default;
 ZorFaceTagFaceHashTable::~ZorFaceTagFaceHashTable() = default;
 
 void ZorFaceTagFaceHashTable::Insert(unsigned int Tag, const ZorFace* Face) {
-  ZorHashTableCore::InsertWithAssoc(*this, TagElement(Tag), Face);
+  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
+      *this, ZorHashTableDispatch::AssocCreateNewAtom(), TagElement(Tag), Face);
 }
 
 void ZorFaceTagFaceHashTable::Remove(unsigned int Tag) {

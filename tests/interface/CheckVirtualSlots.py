@@ -100,6 +100,43 @@ for Tag in ("ZorVertexTagVertexHashTable", "ZorFaceTagFaceHashTable"):
 # iterators.
 INTERNAL_HEADERS = ["ZorHashTableAtoms.h", "ZorHashTableIteratorImpl.h"]
 
+# The library reads two slots of the tables' vtables to recognise its own
+# operations; the numbers it uses are stated once, in this header, and must
+# be those of the layout above.
+DISPATCH_HEADER = "ZorHashTableDispatch.h"
+DISPATCH_SLOTS = {"CreateNewAtomSlot": "CreateNewAtom", "EvalIndexSlot": "EvalIndex"}
+
+
+def check_dispatch_slots(include_dirs):
+    """Problems with the slot numbers of the dispatch header, as text lines."""
+    path = next(
+        (os.path.join(d, DISPATCH_HEADER) for d in include_dirs
+         if os.path.exists(os.path.join(d, DISPATCH_HEADER))),
+        None,
+    )
+    if path is None:
+        return [f"{DISPATCH_HEADER} not found in the include directories"]
+    with open(path) as header:
+        text = header.read()
+    # The destructor fills two slots, every other operation one.
+    slots, index = {}, 0
+    for operation, _ in LAYOUT["ZorHashTableBase"]:
+        slots[operation] = index
+        index += 2 if operation == "~" else 1
+    problems = []
+    for constant, operation in DISPATCH_SLOTS.items():
+        found = re.search(rf"constexpr int {constant} = (\d+);", text)
+        if not found:
+            problems.append(f"{DISPATCH_HEADER}: no constant {constant}")
+        elif int(found.group(1)) != slots[operation]:
+            problems.append(
+                f"{DISPATCH_HEADER}: {constant} is {found.group(1)}, "
+                f"but {operation} fills slot {slots[operation]}"
+            )
+        else:
+            print(f"ok: {DISPATCH_HEADER}: {constant} = {slots[operation]}")
+    return problems
+
 
 def expected_entries(name):
     """The vtable entries after offset-to-top and typeinfo, as g++ prints them."""
@@ -158,6 +195,9 @@ def main():
 
     vtables = read_dump(dump)
     problems = 0
+    for problem in check_dispatch_slots(args.include):
+        problems += 1
+        print(f"error: {problem}")
     for name in LAYOUT:
         expected = expected_entries(name)
         actual = vtables.get(name)
