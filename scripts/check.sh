@@ -33,8 +33,9 @@
 # ensure-packages.sh prints the disk space apt reports for them.
 #
 # Output: one line per step, one per failing test with the tail of its
-# output, and the duration of the run at the end. Each step's full output
-# goes to build/check-logs/<step>.log, whose path is printed.
+# output, and at the end the duration of the run and the tests that ctest
+# counted ("N passed, N failed"). Each step's full output goes to
+# build/check-logs/<step>.log, whose path is printed.
 set -euo pipefail
 case "${1:-}" in
   -h | --help)
@@ -106,3 +107,10 @@ for step in "${STEPS[@]}"; do
   exit 1
 done
 echo "check: all steps passed in $((SECONDS - start_all)) s ($(nproc) CPUs, ZOR_JOBS=$ZOR_JOBS)"
+# The tests every ctest run of the steps counted, as one closing line.
+read -r passed failed < <(
+  for step in "${STEPS[@]}"; do cat "$logs/$step.log"; done |
+    sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' |
+    awk '{ failed += $1; passed += $2 - $1 } END { print passed + 0, failed + 0 }'
+)
+echo "check: $passed passed, $failed failed"
