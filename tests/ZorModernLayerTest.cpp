@@ -525,7 +525,14 @@ template <class Kind> void Fill(typename Kind::Container& C) {
 
 template <class Kind> class RemoveWhileWalkingTest : public ::testing::Test {};
 using WrapperKinds = ::testing::Types<SetKind, MapKind, TagKind>;
-TYPED_TEST_SUITE(RemoveWhileWalkingTest, WrapperKinds);
+struct WrapperNames {
+  template <class Kind> static std::string GetName(int) {
+    if (std::is_same_v<Kind, SetKind>)
+      return "Set";
+    return std::is_same_v<Kind, MapKind> ? "Map" : "Tag";
+  }
+};
+TYPED_TEST_SUITE(RemoveWhileWalkingTest, WrapperKinds, WrapperNames);
 
 // Freed atoms are read by a walk that removes before it moves on: ASan and
 // valgrind (memcheck step) see these tests as the place where that shows.
