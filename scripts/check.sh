@@ -65,7 +65,7 @@ failing_tests() {
   awk '
     /^[[:space:]]*[0-9]+\/[0-9]+ (Test|MemCheck) +#[0-9]+:/ {
       if (name != "") flush()
-      if ($0 ~ /\*\*\*|Failed|Exception|Timeout|Defects/ && $0 !~ / Passed /) {
+      if ($0 ~ /\*\*\*|Failed|Exception|Timeout|Defects/ && $0 !~ / Passed |\*\*\*Skipped/) {
         name = $0; n = 0
       } else name = ""
       next

@@ -381,7 +381,11 @@ template <class Ops, class Table> void CheckBuiltWith(unsigned int Count) {
     EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
     EXPECT_EQ(T.NbIndexed > 0, Count == 1 && T.Overrides(Index));
   }
-  EXPECT_EQ(Balance.Leaked(), 0) << "every array handed for the count is released";
+  // An array the test's Allocate hands is released inside the library, which
+  // on Windows the counting operators do not see.
+  if (AllocationFailureInjector::ServesTheLibrary) {
+    EXPECT_EQ(Balance.Leaked(), 0) << "every array handed for the count is released";
+  }
 }
 
 TYPED_TEST(OverrideTest, CountThatIsNotPositiveKeepsNoArray) {
