@@ -53,7 +53,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-DEFAULT_FILES = ["ZorUtilities.m/src/*.cpp", "ZorUtilities.m/src/*.h", "interfaces/ZorBitSet.h"]
+# Every source and internal header of the library, in any subfolder, and the
+# bit set's header (its Set and Test are inline there).
+DEFAULT_FILES = ["ZorUtilities.m/src/**/*.cpp", "ZorUtilities.m/src/**/*.h", "interfaces/ZorBitSet.h"]
 DEFAULT_SURVIVORS = "scripts/mutation-survivors.txt"
 TEST_LABELS = "^(unit|fuzz)$"
 # Quick tests outside those labels that still judge the library's code.
@@ -388,7 +390,7 @@ def mutants_of(path, rel):
 def select_files(patterns, only):
     files = []
     for pattern in patterns:
-        for path in sorted(glob.glob(os.path.join(ROOT, pattern))):
+        for path in sorted(glob.glob(os.path.join(ROOT, pattern), recursive=True)):
             rel = os.path.relpath(path, ROOT)
             if rel not in files and os.path.isfile(path):
                 files.append(rel)
@@ -554,9 +556,7 @@ class Worker:
                 return "killed", "timeout"
             if status == 0:
                 return "survived", ""
-            failed = re.findall(r"^\s*\d+ - (\S+) \((\w+)", out, re.M) or re.findall(
-                r"Test\s+#\d+: (\S+) \.+\**\s*(\w[\w ]*?)\s+\d", out, re.M)
-            failed = [f for f in failed if not f[1].startswith("Passed")]
+            failed = re.findall(r"^\s*\d+ - (.+?) \((\w[\w ]*)\)\s*$", out, re.M)
             if failed:
                 return "killed", f"{failed[0][0]} ({failed[0][1]})"
             return "killed", f"ctest status {status}"
@@ -643,6 +643,7 @@ def main():
                         help="keep recorded killed/stillborn/unchanged outcomes, run the rest")
     parser.add_argument("--limit", type=int, help="stop after this many mutants (a smoke run)")
     parser.add_argument("--list", action="store_true", help="print the mutants and exit")
+    parser.add_argument("--expect", metavar="FILE", help="with --list: compare the list with FILE instead")
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build", "mutation"),
                         help="workers' trees and builds, results and summary (default: build/mutation)")
     parser.add_argument("--survivors", default=os.path.join(ROOT, DEFAULT_SURVIVORS),
@@ -668,9 +669,19 @@ def main():
         mutants += found
     entries = read_survivors(args.survivors)
     if args.list:
-        for m in mutants:
-            print(f"{m.file}:{m.line}:{m.column}\t{m.function}\t{m.operator}\t{m.original} -> "
-                  f"{m.mutated or chr(39) * 2}")
+        listing = "".join(f"{m.file}:{m.line}:{m.column}\t{m.function}\t{m.operator}\t{m.original} -> "
+                          f"{m.mutated or chr(39) * 2}\n" for m in mutants)
+        if args.expect:
+            with open(args.expect, encoding="utf-8") as f:
+                expected = f.read()
+            if listing != expected:
+                import difflib
+                sys.stdout.writelines(difflib.unified_diff(expected.splitlines(True), listing.splitlines(True),
+                                                           args.expect, "generated"))
+                return 1
+            print(f"mutate: the {len(mutants)} mutants expected")
+            return 0
+        sys.stdout.write(listing)
         print(f"{len(mutants)} mutants in {len(files)} files", file=sys.stderr)
         return 0
 
