@@ -459,6 +459,17 @@ def sync_tree(src, dst):
                 pass
             shutil.copy2(s, d)
             os.utime(d)
+    # Files gone from src (a rename, say) go from dst too.
+    for dirpath, dirnames, filenames in os.walk(dst):
+        dirnames[:] = [d for d in dirnames if d not in COPY_IGNORE and not d.startswith("build-")]
+        rel = os.path.relpath(dirpath, dst)
+        if not os.path.isdir(os.path.join(src, rel)):
+            shutil.rmtree(dirpath)
+            dirnames[:] = []
+            continue
+        for name in filenames:
+            if not os.path.lexists(os.path.join(src, rel, name)):
+                os.remove(os.path.join(dirpath, name))
 
 
 def run(cmd, cwd, timeout, log):
@@ -558,7 +569,8 @@ class Worker:
                 return "survived", ""
             failed = re.findall(r"^\s*\d+ - (.+?) \((\w[\w ]*)\)\s*$", out, re.M)
             if failed:
-                return "killed", f"{failed[0][0]} ({failed[0][1]})"
+                # A typed or value-parameterised test's name ends in its parameter.
+                return "killed", f"{failed[0][0].split('  # ')[0]} ({failed[0][1]})"
             return "killed", f"ctest status {status}"
         finally:
             with open(path, "w", encoding="utf-8") as f:
