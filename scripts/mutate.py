@@ -265,6 +265,7 @@ ARITH = {"+": "-", "-": "+", "*": "/", "/": "*", "%": "*", "<<": ">>", ">>": "<<
          "^": "|", "+=": "-=", "-=": "+=", "*=": "/=", "/=": "*=", "%=": "*=", "<<=": ">>=",
          ">>=": "<<=", "&=": "|=", "|=": "&=", "^=": "|="}
 LOGIC = {"&&": "||", "||": "&&"}
+SHORT_LINE = 20
 INT_RE = re.compile(r"^(0[xX][0-9a-fA-F']+|0[bB][01']+|[0-9][0-9']*)([uUlLzZ]*)$")
 
 
@@ -346,6 +347,11 @@ def mutants_of(path, rel):
         m.original = " ".join(text[m.start:m.end].split())
         m.mutated = replacement
         m.line_text = lines[t.line - 1].strip()
+        if m.line_text.startswith("return") and len(m.line_text) < SHORT_LINE:
+            # A short return ("return;") says little: its context is the line
+            # before it too.
+            before = next((x.strip() for x in reversed(lines[:t.line - 1]) if x.strip()), "")
+            m.line_text = f"{before} / {m.line_text}"
         out.append(m)
 
     skip_until = -1
@@ -404,7 +410,8 @@ def select_files(patterns, only):
 
 
 def normalise(text):
-    return " ".join(text.split())
+    # Storage and inline specifiers come and go as code moves into a class.
+    return " ".join(w for w in text.split() if w not in ("static", "inline", "constexpr"))
 
 
 def read_survivors(path):
@@ -422,7 +429,8 @@ def read_survivors(path):
             if len(fields) != 4 or " -> " not in fields[2]:
                 sys.exit(f"{path}:{number}: expected 'function | line | original -> mutated | reason'")
             original, mutated = fields[2].split(" -> ", 1)
-            entries.append({"function": fields[0], "line": normalise(fields[1]), "original": original.strip(),
+            entries.append({"function": fields[0], "line": normalise(fields[1]), "text": fields[1],
+                            "original": original.strip(),
                             "mutated": "" if mutated.strip() == "''" else mutated.strip(), "reason": fields[3],
                             "used": False})
     return entries
@@ -633,7 +641,8 @@ def summary(mutants, outcomes, seconds, entries, args):
     unused = [e for e in entries if not e["used"]]
     if unused and not args.only:
         lines.append("survivors-file entries that matched no surviving mutant (killed now, or code gone):")
-        lines += [f"  {e['function']} | {e['line']} | {e['original']} -> {e['mutated']}" for e in unused]
+        lines += [f"  {e['function']} | {e['text']} | {e['original']} -> {e['mutated'] or chr(39) * 2}"
+                  for e in unused]
     return "\n".join(lines) + "\n"
 
 
