@@ -136,21 +136,6 @@ TEST(GrowthBoundTest, OrdinaryTagsGrowAsWithoutTheBound) {
   }
 }
 
-TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
-  // One chain from one bucket: 2 buckets at the 7th element, then twice as
-  // many at each insertion up to 4096.
-  OneChainTable T(1u);
-  for (std::uintptr_t E = 1; E <= 6; ++E)
-    T.Insert(Ptr(E));
-  EXPECT_EQ(T.BucketCount(), 1);
-  for (int Doublings = 1; Doublings <= 12; ++Doublings) {
-    T.Insert(Ptr(6 + static_cast<std::uintptr_t>(Doublings)));
-    EXPECT_EQ(T.BucketCount(), 1 << Doublings);
-  }
-  T.Insert(Ptr(100));
-  EXPECT_EQ(T.BucketCount(), 4096) << "8192 buckets wait for 128 elements";
-}
-
 // Past 4096 buckets a doubling waits until the table holds one element for
 // every 64 buckets it would have: 8192 at the 128th element, 16384 at the
 // 256th, not one element sooner or later.
@@ -166,30 +151,19 @@ TEST(GrowthBoundTest, CrowdedTableDoublesAtExactly64BucketsPerElement) {
   }
 }
 
-// An override of CreateNewAtom may give no atom (null): the element is
-// refused, with no report, whether the table is empty or not.
-class AtomRefusingTable : public Exposed<ZorHashTable> {
-public:
-  bool Refusing = true;
-
-protected:
-  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
-    return Refusing ? nullptr : ZorHashTable::CreateNewAtom(Probe);
-  }
-};
-
-TEST(OverrideContractTest, CreateNewAtomGivingNoAtomRefusesTheElementQuietly) {
-  AtomRefusingTable T;
-  T.Insert(Ptr(1));
-  EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
-  T.Refusing = false;
-  const std::vector<const void*> Order = {Ptr(1), Ptr(2), Ptr(32)};
-  for (const void* E : Order)
-    T.Insert(E);
-  T.Refusing = true;
-  for (std::uintptr_t E : {3, 63})
+TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
+  // One chain from one bucket: 2 buckets at the 7th element, then twice as
+  // many at each insertion up to 4096.
+  OneChainTable T(1u);
+  for (std::uintptr_t E = 1; E <= 6; ++E)
     T.Insert(Ptr(E));
-  EXPECT_TRUE(IsWholeTable(T, Order.data(), 3));
+  EXPECT_EQ(T.BucketCount(), 1);
+  for (int Doublings = 1; Doublings <= 12; ++Doublings) {
+    T.Insert(Ptr(6 + static_cast<std::uintptr_t>(Doublings)));
+    EXPECT_EQ(T.BucketCount(), 1 << Doublings);
+  }
+  T.Insert(Ptr(100));
+  EXPECT_EQ(T.BucketCount(), 4096) << "8192 buckets wait for 128 elements";
 }
 
 //===-- Overrides that break their contract -------------------------------===//
@@ -385,6 +359,32 @@ TEST(IteratorCounterDeathTest, AddRefAtIntMaxIsFatal) {
                              "ZorHashTableIterators\\.cpp [1-9][0-9]*");
   It->SetRefCount(1);
   It->Release();
+}
+
+// An override of CreateNewAtom may give no atom (null): the element is
+// refused, with no report, whether the table is empty or not.
+class AtomRefusingTable : public Exposed<ZorHashTable> {
+public:
+  bool Refusing = true;
+
+protected:
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
+    return Refusing ? nullptr : ZorHashTable::CreateNewAtom(Probe);
+  }
+};
+
+TEST(OverrideContractTest, CreateNewAtomGivingNoAtomRefusesTheElementQuietly) {
+  AtomRefusingTable T;
+  T.Insert(Ptr(1));
+  EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+  T.Refusing = false;
+  const std::vector<const void*> Order = {Ptr(1), Ptr(2), Ptr(32)};
+  for (const void* E : Order)
+    T.Insert(E);
+  T.Refusing = true;
+  for (std::uintptr_t E : {3, 63})
+    T.Insert(Ptr(E));
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 3));
 }
 
 //===-- A wall clock beyond the time stamp --------------------------------===//
