@@ -368,7 +368,7 @@ def mutants_of(path, rel):
                 add(i, "compare-negate", COMPARE_NEGATE[t.text])
             elif t.text in ARITH and is_binary(tokens, i):
                 add(i, "arithmetic", ARITH[t.text])
-            elif t.text in ("++", "--"):
+            elif t.text in ("++", "--") and i > 0 and tokens[i - 1].text != "operator":
                 add(i, "arithmetic", "--" if t.text == "++" else "++")
             elif t.text in LOGIC and is_binary(tokens, i):
                 add(i, "logical", LOGIC[t.text])
