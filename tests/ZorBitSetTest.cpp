@@ -242,6 +242,32 @@ TEST(ZorBitSetTest, TestNeverGrows) {
   EXPECT_EQ(Set.GetBytes(), Block);
 }
 
+// A set whose storage is followed by a byte of ones, as a derived set may
+// lend it storage: a bit past the last one must read 0, not that byte.
+class GuardedBitSet : public ZorBitSet {
+public:
+  GuardedBitSet() : Own(Bytes) {
+    std::memcpy(Block, Bytes, 8);
+    Block[8] = 0xFF;
+    Bytes = Block;
+  }
+  ~GuardedBitSet() { Bytes = Own; }
+  GuardedBitSet(const GuardedBitSet&) = delete;
+  GuardedBitSet& operator=(const GuardedBitSet&) = delete;
+
+private:
+  unsigned char* Own;
+  unsigned char Block[9];
+};
+
+TEST(ZorBitSetTest, TestReadsNothingPastTheStorage) {
+  GuardedBitSet Set;
+  Set.Set(63, 1);
+  EXPECT_EQ(Set.Test(63), 1);
+  for (unsigned int Bit = 64; Bit < 72; ++Bit)
+    EXPECT_EQ(Set.Test(Bit), 0) << "bit " << Bit;
+}
+
 TEST(ZorBitSetTest, SetAllBitsCoversExactlyTheStorage) {
   BitSetProbe Set;
   Set.SetAllBits(1);

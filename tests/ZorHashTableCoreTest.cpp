@@ -66,6 +66,21 @@ template <class Table>::testing::AssertionResult ChainsAreLinked(const Table& T)
   return ::testing::AssertionSuccess();
 }
 
+// The protected operations a derived table may call itself.
+template <class Table> class Protected : public Exposed<Table> {
+public:
+  using Exposed<Table>::Exposed;
+  ZorHashTableAtomBase* Create(const ZorHashTableAtomBase* Probe) const {
+    return this->CreateNewAtom(Probe);
+  }
+  void InsertProbe(const ZorHashTableAtomBase* Probe) { this->InsertAtom(Probe); }
+  int PositionOfAtom(const ZorHashTableAtomBase* Atom) const {
+    return this->ZorHashTableBase::GetIndex(Atom);
+  }
+  int LibraryIndex(const void* Element) const { return this->ZorHashTableBase::EvalIndex(Element); }
+  int Grow() { return this->Resize(); }
+};
+
 template <class Adapter> class TableCoreTest : public ::testing::Test {
 protected:
   using Table = Exposed<typename Adapter::Table>;
@@ -96,9 +111,37 @@ TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
     EXPECT_FALSE(T.GetElem(Position, Out)) << Position;
     EXPECT_EQ(Out, nullptr) << Position;
   }
+  T.RemoveAll();
   EXPECT_EQ(T.GetNbElems(), 0);
   EXPECT_FALSE(T.HasBuckets());
   EXPECT_EQ(Balance.AllocationsSince(), 0u) << "an empty table allocates nothing";
+}
+
+TYPED_TEST_P(TableCoreTest, ProtectedOperationsIgnoreANullAtom) {
+  Protected<typename TypeParam::Table> T;
+  EXPECT_EQ(T.Create(nullptr), nullptr);
+  T.InsertProbe(nullptr);
+  EXPECT_FALSE(T.HasBuckets()) << "a null probe obtains no array";
+  this->InsertAll(T, {Ptr(1), Ptr(32)});
+  T.InsertProbe(nullptr);
+  EXPECT_EQ(T.PositionOfAtom(nullptr), 0);
+  EXPECT_TRUE(this->Holds(T, {Ptr(1), Ptr(32)}));
+}
+
+// Resize doubles whatever the table holds, an array or not yet, through the
+// library's index or the table's own (the mixed-index tables).
+TYPED_TEST_P(TableCoreTest, ResizeDoublesAnEmptyTableAndAFullOne) {
+  Protected<typename TypeParam::Table> T;
+  EXPECT_EQ(T.Grow(), 0);
+  EXPECT_EQ(T.BucketCount(), 62);
+  EXPECT_TRUE(T.HasBuckets()) << "a table without an array takes the new one";
+  EXPECT_TRUE(this->Holds(T, {}));
+  const std::vector<const void*> Order = {Ptr(1), Ptr(63), Ptr(2), Ptr(125)};
+  this->InsertAll(T, Order);
+  EXPECT_EQ(T.Grow(), 0);
+  EXPECT_EQ(T.BucketCount(), 124);
+  EXPECT_TRUE(ChainsAreLinked(T));
+  EXPECT_TRUE(this->Holds(T, Order));
 }
 
 TYPED_TEST_P(TableCoreTest, DuplicateIsStoredOnce) {
@@ -251,7 +294,9 @@ TYPED_TEST_P(TableCoreTest, DeletingThroughTheBasePointerReleasesEverything) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter,
-                            DuplicateIsStoredOnce, RemovalClosesUpPositionsAndReinsertionGoesLast,
+                            ProtectedOperationsIgnoreANullAtom,
+                            ResizeDoublesAnEmptyTableAndAFullOne, DuplicateIsStoredOnce,
+                            RemovalClosesUpPositionsAndReinsertionGoesLast,
                             TwoRemovalsFromOneChainKeepItLinked,
                             NullElementIsStoredButLeavesOnlyThroughRemoveAll,
                             RemoveAllKeepsTheGrownArrayAndTheTableGoesOnWorking,
@@ -285,9 +330,11 @@ TYPED_TEST_P(CountedTableTest, UnusableCountIgnoresEveryInsertion) {
   for (unsigned int Count : {0u, 0x80000000u, 0x80000001u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(Count);
     const Scope Balance;
-    Exposed<typename TypeParam::Table> T(Count);
-    for (const void* E : {Ptr(0), Ptr(1), Ptr(2), Ptr(0x80000000)})
+    Protected<typename TypeParam::Table> T(Count);
+    for (const void* E : {Ptr(0), Ptr(1), Ptr(2), Ptr(0x80000000)}) {
       TypeParam::Insert(T, E);
+      EXPECT_EQ(T.LibraryIndex(E), -1) << "the library's index refuses every element";
+    }
     EXPECT_TRUE(this->Holds(T, {}));
     EXPECT_FALSE(TypeParam::Contains(T, nullptr));
     EXPECT_FALSE(TypeParam::Contains(T, Ptr(1)));

@@ -41,6 +41,12 @@ static_assert(HasPostfixIncrement<ZorHashTableIterator>::value,
 static_assert(!HasPostfixIncrement<ZorHashTableWithAssocIterator>::value,
               "ZorHashTableWithAssocIterator offers only the prefix form");
 
+// The cursor's 1-based position: a protected field that derived iterators
+// read, reached here through a pointer to member.
+struct PositionReader : ZorHashTableBaseIterator {
+  static int Of(const ZorHashTableBaseIterator* It) { return It->*(&PositionReader::Position); }
+};
+
 template <class Adapter> class IteratorTest : public ::testing::Test {
 protected:
   using Table = Exposed<typename Adapter::Table>;
@@ -91,16 +97,22 @@ TYPED_TEST(IteratorTest, OnAnEmptyTableStaysAtTheEndUntilBeginFindsAnElement) {
 TYPED_TEST(IteratorTest, WalksInInsertionOrderAndBeginRestarts) {
   this->Insert({3, 1, 2});
   auto* It = this->T.GetIterator();
+  EXPECT_EQ(PositionReader::Of(It), 1);
   EXPECT_EQ(this->Rest(It), this->Elements({3, 1, 2}));
+  EXPECT_EQ(PositionReader::Of(It), 4);
   for (int Extra = 0; Extra < 3; ++Extra) {
     ++*It;
     EXPECT_TRUE(It->End());
     EXPECT_EQ(It->GetElem(), nullptr);
+    EXPECT_EQ(PositionReader::Of(It), 4) << "the end is one past the last atom";
   }
   It->Begin();
+  EXPECT_EQ(PositionReader::Of(It), 1);
   EXPECT_EQ(It->GetElem(), Ptr(3));
   ++*It;
+  EXPECT_EQ(PositionReader::Of(It), 2);
   It->Begin();
+  EXPECT_EQ(PositionReader::Of(It), 1);
   EXPECT_EQ(this->Rest(It), this->Elements({3, 1, 2}));
   It->Release();
 }

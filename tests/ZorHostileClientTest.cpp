@@ -137,6 +137,21 @@ TEST(GrowthBoundTest, OrdinaryTagsGrowAsWithoutTheBound) {
   }
 }
 
+// Past 4096 buckets a doubling waits until the table holds one element for
+// every 64 buckets it would have: 8192 at the 128th element, 16384 at the
+// 256th, not one element sooner or later.
+TEST(GrowthBoundTest, CrowdedTableDoublesAtExactly64BucketsPerElement) {
+  OneChainTable T(1u);
+  std::uintptr_t E = 0;
+  for (const int Buckets : {4096, 8192}) {
+    while (T.GetNbElems() < Buckets / 32 - 1)
+      T.Insert(Ptr(++E));
+    EXPECT_EQ(T.BucketCount(), Buckets) << "at " << T.GetNbElems() << " elements";
+    T.Insert(Ptr(++E));
+    EXPECT_EQ(T.BucketCount(), 2 * Buckets) << "at " << T.GetNbElems() << " elements";
+  }
+}
+
 TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
   // One chain from one bucket: 2 buckets at the 7th element, then twice as
   // many at each insertion up to 4096.
@@ -417,6 +432,32 @@ TEST(IteratorCounterDeathTest, AddRefAtIntMaxIsFatal) {
   It->Release();
 }
 
+// An override of CreateNewAtom may give no atom (null): the element is
+// refused, with no report, whether the table is empty or not.
+class AtomRefusingTable : public Exposed<ZorHashTable> {
+public:
+  bool Refusing = true;
+
+protected:
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
+    return Refusing ? nullptr : ZorHashTable::CreateNewAtom(Probe);
+  }
+};
+
+TEST(OverrideContractTest, CreateNewAtomGivingNoAtomRefusesTheElementQuietly) {
+  AtomRefusingTable T;
+  T.Insert(Ptr(1));
+  EXPECT_TRUE(IsWholeTable(T, nullptr, 0));
+  T.Refusing = false;
+  const std::vector<const void*> Order = {Ptr(1), Ptr(2), Ptr(32)};
+  for (const void* E : Order)
+    T.Insert(E);
+  T.Refusing = true;
+  for (std::uintptr_t E : {3, 63})
+    T.Insert(Ptr(E));
+  EXPECT_TRUE(IsWholeTable(T, Order.data(), 3));
+}
+
 //===-- A wall clock beyond the time stamp --------------------------------===//
 
 #if defined(__linux__)
@@ -480,6 +521,7 @@ TEST_P(InterposedClockTest, GivesTheDocumentedText) {
 constexpr const char* Invalid = "00000000_000000.000";
 const ClockCase ClockCases[] = {
     {"Ordinary", 1614935223, 45999999, 0, "20210305_090703.045"},
+    {"WholeSecond", 1614935223, 0, 0, "20210305_090703.000"},
     {"LastFourDigitYear", 253402300799, 999999999, 0, "99991231_235959.999"},
     {"LastReadingThatFitsTheTicks", 922337203684, 999999999, 0, Invalid},
     {"BeyondTheTicks", 922337203685, 999999999, 0, Invalid}, // 2^63 - 1 ticks and more
