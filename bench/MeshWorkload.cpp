@@ -102,7 +102,6 @@ void* Allocate(std::size_t Size, bool Array) {
   return Block;
 }
 
-
 void Release(void* Block) noexcept {
   if (Block)
     Heap.Live -= static_cast<long long>(malloc_usable_size(Block) + sizeof(void*));
@@ -423,7 +422,8 @@ template <bool Presized> struct TypedVariant {
       }
       SplitFace(Corner[0]->Tag, Corner[1]->Tag, Corner[2]->Tag, Mid, [&](const OutFace& Face) {
         R.OutFaces.push_back(Face);
-        OutFaces.Insert(static_cast<unsigned int>(R.OutFaces.size()), As<ZorFace>(&R.OutFaces.back()));
+        OutFaces.Insert(static_cast<unsigned int>(R.OutFaces.size()),
+                        As<ZorFace>(&R.OutFaces.back()));
       });
     }
   }
@@ -650,8 +650,8 @@ int Report(int Side, int Runs) {
               "memory %s KiB against at most %s KiB, std's plus the atoms' share (%lld atoms x 32"
               " bytes above a std node) plus 10 %% (%s).\n\n",
               Presized.Ms() / Std.Ms(), Presized.Ms() <= Std.Ms() ? "met" : "not met",
-              Kb(Presized.Held.Live).c_str(), Kb(static_cast<long long>(Limit)).c_str(),
-              NbStored, static_cast<double>(Presized.Held.Live) <= Limit ? "met" : "not met");
+              Kb(Presized.Held.Live).c_str(), Kb(static_cast<long long>(Limit)).c_str(), NbStored,
+              static_cast<double>(Presized.Held.Live) <= Limit ? "met" : "not met");
   return 0;
 }
 

@@ -44,9 +44,7 @@ constexpr unsigned int Clamp(unsigned long long Count) {
 /// the usual case), with the library's index (tag modulo the count): one
 /// bucket a tag, so each tag heads its own chain. A run of up to 6 x N tags
 /// still fills the table without a doubling.
-constexpr unsigned int ForTags(unsigned int ExpectedCount) {
-  return Detail::Clamp(ExpectedCount);
-}
+constexpr unsigned int ForTags(unsigned int ExpectedCount) { return Detail::Clamp(ExpectedCount); }
 
 /// For N elements under ZorMixedIndex (heap addresses, tags such as
 /// `Id << 16`): one and a half buckets an element. Addresses of objects

@@ -47,8 +47,9 @@ public:
   /// type, converted to unsigned int as the base constructor takes it.
   /// A template, so that it is compiled in the client and adds no export:
   /// a DLL exports every ordinary member of an exported class, inline or not.
-  template <class Integer,
-            std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
+  template <
+      class Integer,
+      std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
   explicit ZorFaceTagFaceHashTable(Integer Count)
       : ZorHashTableWithAssoc(static_cast<unsigned int>(Count)) {}
   ~ZorFaceTagFaceHashTable() override;

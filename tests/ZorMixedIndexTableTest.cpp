@@ -98,7 +98,8 @@ TEST(ZorMixedIndexTest, TagsSharingTheirLow16BitsStayCompact) {
 // tags Id << 14 (every one of them fits 32 bits) through the typed tag map.
 TEST(ZorMixedIndexTest, TablesBuiltForTheirCountNeverDouble) {
   for (const int N : {1, 6, 7, 100, 5000, 100000}) {
-    const auto Count = static_cast<int>(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+    const auto Count =
+        static_cast<int>(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
     std::vector<std::unique_ptr<char[]>> Objects;
     Exposed<ZorMixedIndexTable> Heap(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
     ZorTagMap<ZorVertex, Exposed<ZorMixedIndex<ZorVertexTagVertexHashTable>>> Tags(
@@ -109,7 +110,8 @@ TEST(ZorMixedIndexTest, TablesBuiltForTheirCountNeverDouble) {
       Tags.Insert(static_cast<unsigned int>(I + 1) << 14, nullptr);
     }
     for (const std::uintptr_t Stride : {16u, 64u, 4096u}) {
-      Exposed<ZorMixedIndexTable> Strided(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+      Exposed<ZorMixedIndexTable> Strided(
+          ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
       for (int I = 0; I < N; ++I)
         Strided.Insert(Ptr(0x10000000 + Stride * static_cast<std::uintptr_t>(I)));
       EXPECT_EQ(Strided.BucketCount(), Count) << N << " keys " << Stride << " apart";

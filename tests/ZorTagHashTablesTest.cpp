@@ -186,10 +186,11 @@ TYPED_TEST(TagTableTest, PresizedTablesBehaveAsUnsizedOnes) {
 // array; the same tags double an unsized table's from N = 187 on.
 TYPED_TEST(TagTableTest, TablesBuiltForTheirCountNeverDouble) {
   using Table = Exposed<typename TypeParam::Table>;
-  const std::pair<unsigned int, unsigned int> Runs[] = {// first tag, count
-                                                        {1, 1},      {1, 6},       {1, 31},
-                                                        {1, 187},    {1, 1000},    {1, 100000},
-                                                        {0, 4097},   {5000, 3000}, {UINT_MAX - 999, 1000}};
+  const std::pair<unsigned int, unsigned int> Runs[] = {
+      // first tag, count
+      {1, 1},    {1, 6},       {1, 31},
+      {1, 187},  {1, 1000},    {1, 100000},
+      {0, 4097}, {5000, 3000}, {UINT_MAX - 999, 1000}};
   for (const auto& [First, N] : Runs) {
     Table Presized(ZorBucketCount::ForTags(N));
     Table Unsized;
@@ -237,9 +238,8 @@ TEST(ZorBucketCountTest, EveryCountUpTo2To24KeepsChainsShort) {
   for (unsigned int N = 1; N <= (1u << 24); ++N) {
     const unsigned int Tags = ZorBucketCount::ForTags(N);
     const unsigned int Mixed = ZorBucketCount::ForMixedIndex(N);
-    const bool Holds = Tags >= N && 2ull * Mixed >= 3ull * N &&
-                       Mixed <= N + N / 2 + 1 && Tags >= PreviousTags && Mixed >= PreviousMixed &&
-                       2ull * Mixed <= INT_MAX;
+    const bool Holds = Tags >= N && 2ull * Mixed >= 3ull * N && Mixed <= N + N / 2 + 1 &&
+                       Tags >= PreviousTags && Mixed >= PreviousMixed && 2ull * Mixed <= INT_MAX;
     if (!Holds) {
       ADD_FAILURE() << "N = " << N << ": " << Tags << " and " << Mixed << " buckets";
       return;
