@@ -66,8 +66,10 @@
 #include <malloc.h>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 //===-- Heap accounting ----------------------------------------------------===//
@@ -612,6 +614,46 @@ const VariantEntry Variants[] = {
     {"typed-presized", "typed layer, mixed index, presized", &Measure<TypedVariant<true>>},
 };
 
+template <class T, class = void> struct IsWrapper : std::false_type {};
+template <class T>
+struct IsWrapper<T, std::void_t<decltype(std::declval<const T&>().Raw())>> : std::true_type {};
+
+/// The bucket count of a Counted table, or of the one a typed wrapper owns.
+template <class T> long long BucketsOf(const T& Table) {
+  if constexpr (IsWrapper<T>::value)
+    return Table.Raw().BucketCount();
+  else
+    return Table.BucketCount();
+}
+
+/// Where the bucket arrays go: the bucket count of each table of a built
+/// variant, over its element count.
+template <class Variant> void PrintBuckets(const char* Name, const Mesh& M) {
+  Variant V(M);
+  V.Build(M);
+  long long Neighbours = 0;
+  long long Elements = 0;
+  for (const auto& Vertex : V.R.Vertices) {
+    Neighbours += BucketsOf(Vertex.Neighbours);
+    Elements += Vertex.Neighbours.GetNbElems();
+  }
+  long long Total = Neighbours;
+  auto Show = [&Total](const char* What, const auto& Table) {
+    const long long Buckets = BucketsOf(Table);
+    Total += Buckets;
+    std::printf(" %s %lld for %d (%.2f an element);", What, Buckets, Table.GetNbElems(),
+                static_cast<double>(Buckets) / Table.GetNbElems());
+  };
+  std::printf("Buckets, %s:", Name);
+  Show("vertices by tag", V.ByTag);
+  Show("edges", V.Edges);
+  Show("output vertices", V.OutVertices);
+  Show("output faces", V.OutFaces);
+  std::printf(" neighbour sets %lld for %lld (%.2f an element); %s KiB of arrays held.\n\n",
+              Neighbours, Elements, static_cast<double>(Neighbours) / static_cast<double>(Elements),
+              Kb(Total * static_cast<long long>(sizeof(void*))).c_str());
+}
+
 int Report(int Side, int Runs) {
   const Mesh M = MakeMesh(Side);
   const std::size_t NbFaces = M.Faces.size() / 3;
@@ -652,6 +694,8 @@ int Report(int Side, int Runs) {
               Presized.Ms() / Std.Ms(), Presized.Ms() <= Std.Ms() ? "met" : "not met",
               Kb(Presized.Held.Live).c_str(), Kb(static_cast<long long>(Limit)).c_str(), NbStored,
               static_cast<double>(Presized.Held.Live) <= Limit ? "met" : "not met");
+  PrintBuckets<RawVariant<ZorHashTable>>("raw calls", M);
+  PrintBuckets<TypedVariant<true>>("typed layer, presized", M);
   return 0;
 }
 

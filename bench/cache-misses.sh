@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Last-level cache misses per operation, from valgrind's cache simulator
-# (callgrind --cache-sim=yes, the simulator cachegrind uses, with the host's
-# cache sizes), for the insert and hit phases of zor_bench --count: the
+# (callgrind --cache-sim=yes, the simulator cachegrind uses, with the
+# last level given below), for the insert and hit phases of zor_bench --count: the
 # library's tag table beside std::unordered_set and the inline limit table.
 # Counts are deterministic: any core gives the same figures.
 #
 #   bash bench/cache-misses.sh [tags|heap] [N...]   # default: tags 100000 1000000
 #
-# ZOR_BENCH_BUILD names the build tree (default build/release).
+# ZOR_BENCH_BUILD names the build tree (default build/release). ZOR_LL is the
+# simulated last level, size,associativity,line (default 32 MiB, 16-way, 64-byte
+# lines): valgrind would read the host's, which a virtual machine may report
+# as hundreds of MiB, where nothing but the first touch misses.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/ci/common.sh"
 
@@ -16,6 +19,7 @@ shift || true
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(100000 1000000)
 bench="${ZOR_BENCH_BUILD:-build/release}/bench/zor_bench"
+ll="${ZOR_LL:-33554432,16,64}"
 [[ -x "$bench" ]] || { echo "cache-misses.sh: no benchmark program at $bench" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "cache-misses.sh: valgrind is not installed" >&2; exit 1; }
 
@@ -26,7 +30,7 @@ trap 'rm -rf "$work"' EXIT
 # instructions per operation, for phases 1 (insert) and 2 (hit).
 row() {
   local container="$1" n="$2" out="$work/$1.$2.out"
-  if ! valgrind --tool=callgrind --cache-sim=yes --collect-atstart=no --callgrind-out-file="$out" \
+  if ! valgrind --tool=callgrind --cache-sim=yes "--LL=$ll" --collect-atstart=no --callgrind-out-file="$out" \
       "$bench" "--count=$container:$keys:$n" >"$work/$container.$n.log" 2>&1; then
     echo "| $container | $n | failed | | | |"
     return
@@ -41,7 +45,7 @@ row() {
   echo "| $container | $n |$cells"
 }
 
-echo "#### Last-level misses and instructions per operation, $keys keys (callgrind cache simulation)"
+echo "#### Last-level misses and instructions per operation, $keys keys (callgrind cache simulation, LL $ll)"
 echo
 echo "| table | N | insert LL misses | insert instructions | hit LL misses | hit instructions |"
 echo "|---|---|---|---|---|---|"

@@ -47,11 +47,13 @@ constexpr unsigned int Clamp(unsigned long long Count) {
 constexpr unsigned int ForTags(unsigned int ExpectedCount) { return Detail::Clamp(ExpectedCount); }
 
 /// For N elements under ZorMixedIndex (heap addresses, tags such as
-/// `Id << 16`): one and a half buckets an element. Addresses of objects
-/// allocated one after another, and tags on any stride, keep their longest
-/// chain at 4 or less, far from the six that ask for growth, and a hit walks
-/// about 1.3 atoms. Addresses with no order behave as random keys: beyond
-/// about 100,000 of them a chain may reach seven and the array double once.
+/// `Id << 16`): one and a half buckets an element, and a hit walks about 1.3
+/// atoms. Keys on a regular stride (objects allocated one after another,
+/// tags on any stride) keep their longest chain at 4 or less, far from the
+/// six that ask for growth. Real heap addresses, where freed chunks come back
+/// between fresh ones, and keys with no order behave more like random keys:
+/// a chain may reach seven, from a few thousand keys on, and the array then
+/// doubles once.
 constexpr unsigned int ForMixedIndex(unsigned int ExpectedCount) {
   return Detail::Clamp(ExpectedCount + (ExpectedCount + 1ull) / 2);
 }
