@@ -2,7 +2,8 @@
 # Last-level cache misses per operation, from valgrind's cache simulator
 # (callgrind --cache-sim=yes, the simulator cachegrind uses, with the
 # last level given below), for the insert and hit phases of zor_bench --count: the
-# library's tag table beside std::unordered_set and the inline limit table.
+# library's tag table, unsized and built for N, beside std::unordered_set and
+# the inline limit table.
 # Counts are deterministic: any core gives the same figures.
 #
 #   bash bench/cache-misses.sh [tags|heap] [N...]   # default: tags 100000 1000000
@@ -50,13 +51,13 @@ echo
 echo "| table | N | insert LL misses | insert instructions | hit LL misses | hit instructions |"
 echo "|---|---|---|---|---|---|"
 for n in "${sizes[@]}"; do
-  for container in tag-table limit unordered_set; do
+  for container in tag-table tag-table-presized limit unordered_set; do
     row "$container" "$n" >"$work/$container.$n.row" &
   done
 done
 wait
 for n in "${sizes[@]}"; do
-  for container in tag-table limit unordered_set; do
+  for container in tag-table tag-table-presized limit unordered_set; do
     cat "$work/$container.$n.row"
   done
 done
