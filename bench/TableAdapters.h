@@ -51,9 +51,13 @@ inline unsigned int TagOf(const void* Key) {
 /// in insertion order, the element at a position and the bucket count.
 template <class Table> class ZorTableAdapterBase {
 public:
+  /// A bucket count, as a type of its own: only an adapter that asks for
+  /// one is built from the key count (CountPhases).
+  struct BucketCount {
+    unsigned int Value;
+  };
   ZorTableAdapterBase() = default;
-  /// A table of Count buckets.
-  explicit ZorTableAdapterBase(unsigned int Count) : T(Count) {}
+  explicit ZorTableAdapterBase(BucketCount Count) : T(Count.Value) {}
   static constexpr bool Ordered = true;
   static constexpr bool LinearRemove = false;
   int Size() const { return T.GetNbElems(); }
@@ -105,7 +109,7 @@ template <class Table, class Vertex>
 class ZorPresizedTagAdapter : public ZorTagAdapter<Table, Vertex> {
 public:
   explicit ZorPresizedTagAdapter(int N)
-      : ZorTagAdapter<Table, Vertex>(ZorBucketCount::ForTags(static_cast<unsigned int>(N))) {}
+      : ZorTagAdapter<Table, Vertex>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
 };
 
 //===-- The design's limit ------------------------------------------------===//
