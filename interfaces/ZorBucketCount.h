@@ -30,8 +30,9 @@
 /// Bucket counts for a table that will hold a known number of elements.
 namespace ZorBucketCount {
 
-/// The largest count given: 2^30, so that the int bucket count of the core,
-/// and one doubling of it, stays positive.
+/// The largest count given: 2^30 buckets (8 GiB of array on a 64-bit
+/// target). A count must stay below 2^31, which reads as negative and leaves
+/// the table without buckets.
 inline constexpr unsigned int MaxCount = 1u << 30;
 
 namespace Detail {

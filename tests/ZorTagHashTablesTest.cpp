@@ -226,6 +226,7 @@ TEST(ZorBucketCountTest, CountsForKnownSizes) {
     EXPECT_EQ(ZorBucketCount::ForMixedIndex(C.N), C.Mixed) << C.N;
   }
   static_assert(ZorBucketCount::ForTags(100) == 100, "usable in constant expressions");
+  static_assert(ZorBucketCount::MaxCount <= INT_MAX, "a count of 2^31 reads as negative");
   static_assert(ZorBucketCount::ArrayBytes(100) == 100 * sizeof(void*), "one head a bucket");
 }
 
