@@ -27,10 +27,13 @@
 //  * raw, mixed sets: the same with ZorMixedIndexTable neighbour sets, whose
 //    elements are heap addresses;
 //  * typed: the header-only layer (ZorTagMap, ZorPointerSet, ZorPointerMap),
-//    mixed index for the heap-keyed sets and the edge keys, unsized;
+//    the mixed index for the heap-keyed neighbour sets, unsized;
 //  * typed, presized: the same with every table built for the count the
 //    client knows (ZorBucketCount.h): the tag tables for their tags, the
-//    edge table for V + F - 1 edges, each neighbour set for six.
+//    edge table one bucket an edge for V + F - 1 edges, each neighbour set
+//    for six. (The edge keys, lower tag x Stride + higher, stay under the
+//    default index: at one bucket an edge its longest chain is 3, where the
+//    mixed index crowds such lattice keys into chains of 7 to 10.)
 // The variants must agree on every count and checksum. Reported per variant:
 // the time of the build and of the walk (best of several runs, all variants
 // in one process), and the heap the containers hold, counted by this
@@ -51,7 +54,6 @@
 #include "ZorHashTableWithAssoc.h"
 #include "ZorHashTableWithAssocIterator.h"
 #include "ZorMixedIndexTable.h"
-#include "ZorMixedIndexTableWithAssoc.h"
 #include "ZorPointerMap.h"
 #include "ZorPointerSet.h"
 #include "ZorTagMap.h"
@@ -352,9 +354,8 @@ struct TypedCounts {
     const auto V = static_cast<unsigned int>(M.NbVertices);
     const auto F = static_cast<unsigned int>(M.Faces.size() / 3);
     const unsigned int E = V + F - 1; // Euler's formula for a disc
-    return {ZorBucketCount::ForTags(V), ZorBucketCount::ForMixedIndex(E),
-            ZorBucketCount::ForMixedIndex(6), ZorBucketCount::ForTags(V + E),
-            ZorBucketCount::ForTags(4 * F)};
+    return {ZorBucketCount::ForTags(V), E, ZorBucketCount::ForMixedIndex(6),
+            ZorBucketCount::ForTags(V + E), ZorBucketCount::ForTags(4 * F)};
   }
 };
 
@@ -383,7 +384,7 @@ template <bool Presized> struct TypedVariant {
   const TypedCounts C;
   Records<Vertex, Edge> R;
   ZorTagMap<ZorVertex, Counted<ZorVertexTagVertexHashTable>> ByTag;
-  ZorPointerMap<const void, Edge, Counted<ZorMixedIndexTableWithAssoc>> Edges;
+  ZorPointerMap<const void, Edge, Counted<ZorHashTableWithAssoc>> Edges;
   ZorTagMap<ZorVertex, Counted<ZorVertexTagVertexHashTable>> OutVertices;
   ZorTagMap<ZorFace, Counted<ZorFaceTagFaceHashTable>> OutFaces;
 
@@ -610,8 +611,8 @@ const VariantEntry Variants[] = {
     {"std", "std::unordered_map/set + vectors", &Measure<StdVariant>},
     {"raw", "raw calls, 31 buckets", &Measure<RawVariant<ZorHashTable>>},
     {"raw-mixed", "raw calls, ZorMixedIndexTable sets", &Measure<RawVariant<ZorMixedIndexTable>>},
-    {"typed", "typed layer, mixed index", &Measure<TypedVariant<false>>},
-    {"typed-presized", "typed layer, mixed index, presized", &Measure<TypedVariant<true>>},
+    {"typed", "typed layer, mixed-index sets", &Measure<TypedVariant<false>>},
+    {"typed-presized", "typed layer, mixed-index sets, presized", &Measure<TypedVariant<true>>},
 };
 
 template <class T, class = void> struct IsWrapper : std::false_type {};
