@@ -36,8 +36,9 @@
 //    mixed index crowds such lattice keys into chains of 7 to 10.)
 // The variants must agree on every count and checksum. Reported per variant:
 // the time of the build and of the walk (best of several runs, all variants
-// in one process), and the heap the containers hold, counted by this
-// program's replacement of the global operator new.
+// in one process, interleaved), and the heap the containers hold at the end
+// of the build, counted by this program's replacement of the global
+// operator new.
 //
 //   zor_mesh_bench [--smoke]              markdown on stdout, every step
 //   zor_mesh_bench --list-variants        the variants' names, one a line
@@ -569,30 +570,28 @@ struct Figures {
   double Ms() const { return BuildMs + WalkMs; }
 };
 
-template <class Variant> Figures Measure(const Mesh& M, int Runs) {
-  Figures Out;
-  for (int Run = 0; Run < Runs; ++Run) {
-    Variant V(M);
-    const HeapCounters Before = Heap;
-    const auto Start = std::chrono::steady_clock::now();
-    V.Build(M);
-    const auto Built = std::chrono::steady_clock::now();
-    const HeapCounters After = Heap;
-    const Results Answer = V.Walk();
-    const auto Walked = std::chrono::steady_clock::now();
-    Out.BuildMs =
-        std::min(Out.BuildMs, std::chrono::duration<double, std::milli>(Built - Start).count());
-    Out.WalkMs =
-        std::min(Out.WalkMs, std::chrono::duration<double, std::milli>(Walked - Built).count());
-    Out.Held.Calls = After.Calls - Before.Calls;
-    Out.Held.ArrayCalls = After.ArrayCalls - Before.ArrayCalls;
-    Out.Held.Bytes = After.Bytes - Before.Bytes;
-    Out.Held.ArrayBytes = After.ArrayBytes - Before.ArrayBytes;
-    Out.Held.Chunks = After.Chunks - Before.Chunks;
-    Out.Held.Live = After.Live - Before.Live;
-    Out.Answer = Answer;
-  }
-  return Out;
+/// One build and walk of Variant, folded into Out: the best times so far,
+/// the heap and the results of this run.
+template <class Variant> void Measure(const Mesh& M, Figures& Out) {
+  Variant V(M);
+  const HeapCounters Before = Heap;
+  const auto Start = std::chrono::steady_clock::now();
+  V.Build(M);
+  const auto Built = std::chrono::steady_clock::now();
+  const HeapCounters After = Heap;
+  const Results Answer = V.Walk();
+  const auto Walked = std::chrono::steady_clock::now();
+  Out.BuildMs =
+      std::min(Out.BuildMs, std::chrono::duration<double, std::milli>(Built - Start).count());
+  Out.WalkMs =
+      std::min(Out.WalkMs, std::chrono::duration<double, std::milli>(Walked - Built).count());
+  Out.Held.Calls = After.Calls - Before.Calls;
+  Out.Held.ArrayCalls = After.ArrayCalls - Before.ArrayCalls;
+  Out.Held.Bytes = After.Bytes - Before.Bytes;
+  Out.Held.ArrayBytes = After.ArrayBytes - Before.ArrayBytes;
+  Out.Held.Chunks = After.Chunks - Before.Chunks;
+  Out.Held.Live = After.Live - Before.Live;
+  Out.Answer = Answer;
 }
 
 std::string Kb(long long Bytes) {
@@ -605,7 +604,7 @@ std::string Kb(long long Bytes) {
 struct VariantEntry {
   const char* Key;
   const char* Name;
-  Figures (*Run)(const Mesh&, int);
+  void (*Run)(const Mesh&, Figures&);
 };
 const VariantEntry Variants[] = {
     {"std", "std::unordered_map/set + vectors", &Measure<StdVariant>},
@@ -658,15 +657,18 @@ template <class Variant> void PrintBuckets(const char* Name, const Mesh& M) {
 int Report(int Side, int Runs) {
   const Mesh M = MakeMesh(Side);
   const std::size_t NbFaces = M.Faces.size() / 3;
+  // Runs interleave the variants, so that a disturbance of the machine
+  // (the last level is shared) falls on all of them alike.
   Figures Out[std::size(Variants)];
-  for (std::size_t I = 0; I < std::size(Variants); ++I) {
-    Out[I] = Variants[I].Run(M, Runs);
-    if (!(Out[I].Answer == Out[0].Answer)) {
-      std::fprintf(stderr, "zor_mesh_bench: %s disagrees with std at side %d\n", Variants[I].Key,
-                   Side);
-      return 1;
+  for (int Run = 0; Run < Runs; ++Run)
+    for (std::size_t I = 0; I < std::size(Variants); ++I) {
+      Variants[I].Run(M, Out[I]);
+      if (!(Out[I].Answer == Out[0].Answer)) {
+        std::fprintf(stderr, "zor_mesh_bench: %s disagrees with std at side %d\n", Variants[I].Key,
+                     Side);
+        return 1;
+      }
     }
-  }
   const Figures& Std = Out[0];
   const long long NbEdges = Std.Answer.NbEdges;
   std::printf("#### Step from %d vertices, %zu faces (side %d) to %lld vertices, %zu faces\n\n",
@@ -708,7 +710,8 @@ int RunOnly(const char* Key, int Side) {
     return 0;
   for (const VariantEntry& V : Variants)
     if (!std::strcmp(Key, V.Key)) {
-      const Figures F = V.Run(M, 1);
+      Figures F;
+      V.Run(M, F);
       std::printf("%s %lld\n", V.Key, F.Answer.NbEdges);
       return 0;
     }
@@ -742,6 +745,6 @@ int main(int argc, char** argv) {
   }
   int Status = 0;
   for (int Side = FirstSide; !Status && Side <= LargestSide; Side = 2 * Side - 1)
-    Status = Report(Side, Side >= 337 ? 2 : 5);
+    Status = Report(Side, Side >= 337 ? 3 : 5);
   return Status;
 }
