@@ -205,8 +205,17 @@ void SplitFace(unsigned int A, unsigned int B, unsigned int C, const unsigned in
   Face(OutFace{{Mid[0], Mid[1], Mid[2]}});
 }
 
-inline std::uint64_t CornerSum(const OutVertex* const (&V)[3]) {
-  return V[0]->Source + 3 * V[1]->Source + 7 * V[2]->Source;
+/// The output faces by tag 1..NbFaces, each with its corners by tag, as the
+/// next step reads them: a checksum of what the lookups find.
+template <class FindFace, class FindVertex>
+std::uint64_t OutFaceSum(unsigned int NbFaces, FindFace&& Face, FindVertex&& Vertex) {
+  std::uint64_t Sum = 0;
+  for (unsigned int Tag = 1; Tag <= NbFaces; ++Tag) {
+    const OutFace* F = Face(Tag);
+    Sum += Vertex(F->Corner[0])->Source + 3 * Vertex(F->Corner[1])->Source +
+           7 * Vertex(F->Corner[2])->Source;
+  }
+  return Sum;
 }
 
 /// What every variant holds outside its containers: the records, reserved
@@ -333,14 +342,14 @@ template <class NeighbourSet> struct RawVariant {
     for (; !It->End(); ++*It)
       Out.OutVertexOrderSum += ++Position * static_cast<const OutVertex*>(It->GetAssoc())->Source;
     It->Release();
-    const auto NbFaces = static_cast<unsigned int>(OutFaces.GetNbElems());
-    for (unsigned int Tag = 1; Tag <= NbFaces; ++Tag) {
-      const auto* Face = reinterpret_cast<const OutFace*>(OutFaces.GetFaceFromTag(Tag));
-      const OutVertex* V[3];
-      for (int K = 0; K < 3; ++K)
-        V[K] = reinterpret_cast<const OutVertex*>(OutVertices.GetVertexFromTag(Face->Corner[K]));
-      Out.OutFaceSum += CornerSum(V);
-    }
+    Out.OutFaceSum = OutFaceSum(
+        static_cast<unsigned int>(OutFaces.GetNbElems()),
+        [this](unsigned int Tag) {
+          return reinterpret_cast<const OutFace*>(OutFaces.GetFaceFromTag(Tag));
+        },
+        [this](unsigned int Tag) {
+          return reinterpret_cast<const OutVertex*>(OutVertices.GetVertexFromTag(Tag));
+        });
     return Out;
   }
 };
@@ -451,14 +460,12 @@ template <bool Presized> struct TypedVariant {
     Position = 0;
     for (const auto [Tag, Model] : OutVertices)
       Out.OutVertexOrderSum += ++Position * reinterpret_cast<const OutVertex*>(Model)->Source;
-    const auto NbFaces = static_cast<unsigned int>(OutFaces.GetNbElems());
-    for (unsigned int Tag = 1; Tag <= NbFaces; ++Tag) {
-      const auto* Face = reinterpret_cast<const OutFace*>(OutFaces.Find(Tag));
-      const OutVertex* V[3];
-      for (int K = 0; K < 3; ++K)
-        V[K] = reinterpret_cast<const OutVertex*>(OutVertices.Find(Face->Corner[K]));
-      Out.OutFaceSum += CornerSum(V);
-    }
+    Out.OutFaceSum = OutFaceSum(
+        static_cast<unsigned int>(OutFaces.GetNbElems()),
+        [this](unsigned int Tag) { return reinterpret_cast<const OutFace*>(OutFaces.Find(Tag)); },
+        [this](unsigned int Tag) {
+          return reinterpret_cast<const OutVertex*>(OutVertices.Find(Tag));
+        });
     return Out;
   }
 };
@@ -548,14 +555,10 @@ struct StdVariant {
     Position = 0;
     for (const OutVertex* V : OutVertexOrder)
       Out.OutVertexOrderSum += ++Position * V->Source;
-    const auto NbFaces = static_cast<unsigned int>(OutFaces.size());
-    for (unsigned int Tag = 1; Tag <= NbFaces; ++Tag) {
-      const OutFace* Face = Find(OutFaces, Tag);
-      const OutVertex* V[3];
-      for (int K = 0; K < 3; ++K)
-        V[K] = Find(OutVertices, Face->Corner[K]);
-      Out.OutFaceSum += CornerSum(V);
-    }
+    Out.OutFaceSum = OutFaceSum(
+        static_cast<unsigned int>(OutFaces.size()),
+        [this](unsigned int Tag) { return Find(OutFaces, Tag); },
+        [this](unsigned int Tag) { return Find(OutVertices, Tag); });
     return Out;
   }
 };
