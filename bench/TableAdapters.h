@@ -14,6 +14,7 @@
 #define ZORBENCH_TABLEADAPTERS_H
 
 #include "LimitTable.h"
+#include "ZorBucketCount.h"
 #include "ZorTestTables.h"
 
 #include <algorithm>
@@ -50,6 +51,13 @@ inline unsigned int TagOf(const void* Key) {
 /// in insertion order, the element at a position and the bucket count.
 template <class Table> class ZorTableAdapterBase {
 public:
+  /// A bucket count, as a type of its own: only an adapter that asks for
+  /// one is built from the key count (CountPhases).
+  struct BucketCount {
+    unsigned int Value;
+  };
+  ZorTableAdapterBase() = default;
+  explicit ZorTableAdapterBase(BucketCount Count) : T(Count.Value) {}
   static constexpr bool Ordered = true;
   static constexpr bool LinearRemove = false;
   int Size() const { return T.GetNbElems(); }
@@ -86,6 +94,7 @@ private:
 /// operations give positions.
 template <class Table, class Vertex> class ZorTagAdapter : public ZorTableAdapterBase<Table> {
 public:
+  using ZorTableAdapterBase<Table>::ZorTableAdapterBase;
   void Insert(const void* Key) { T.Insert(TagOf(Key), static_cast<const Vertex*>(Key)); }
   bool Contains(const void* Key) const { return T.Contains(TagOf(Key)) != 0; }
   void Remove(const void* Key) { T.Remove(TagOf(Key)); }
@@ -93,6 +102,14 @@ public:
 
 private:
   using ZorTableAdapterBase<Table>::T;
+};
+
+/// A tag table built for the N tags it will hold (ZorBucketCount::ForTags).
+template <class Table, class Vertex>
+class ZorPresizedTagAdapter : public ZorTagAdapter<Table, Vertex> {
+public:
+  explicit ZorPresizedTagAdapter(int N)
+      : ZorTagAdapter<Table, Vertex>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
 };
 
 //===-- The design's limit ------------------------------------------------===//

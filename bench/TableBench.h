@@ -340,7 +340,11 @@ public:
 /// between client requests that switch collection on and off and then write
 /// a dump.
 template <class A> int CountPhases(const KeySet& Keys) {
-  auto Table = std::make_unique<A>();
+  std::unique_ptr<A> Table;
+  if constexpr (std::is_constructible_v<A, int>)
+    Table = std::make_unique<A>(Keys.N); // built for the count
+  else
+    Table = std::make_unique<A>();
 #if defined(ZOR_BENCH_HAVE_CALLGRIND)
 #define ZOR_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
 #define ZOR_BENCH_DUMP(Phase) CALLGRIND_DUMP_STATS_AT(Phase)

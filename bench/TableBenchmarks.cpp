@@ -20,6 +20,7 @@ namespace {
 using LibrarySet = ZorSetAdapter<ZorHashTable>;
 using MixedSet = ZorSetAdapter<ZorMixedIndexTable>;
 using LibraryTagTable = ZorTagAdapter<ZorVertexTagVertexHashTable, ZorVertex>;
+using PresizedTagTable = ZorPresizedTagAdapter<ZorVertexTagVertexHashTable, ZorVertex>;
 } // namespace
 
 void RegisterTableBenchmarks() {
@@ -61,6 +62,7 @@ void RegisterTableBenchmarks() {
   AddInstructionCounter("library", CountPhases<LibrarySet>);
   AddInstructionCounter("mixed", CountPhases<MixedSet>);
   AddInstructionCounter("tag-table", CountPhases<LibraryTagTable>);
+  AddInstructionCounter("tag-table-presized", CountPhases<PresizedTagTable>);
   AddInstructionCounter("limit", CountPhases<LimitAdapter<false>>);
   AddInstructionCounter("limit-call", CountPhases<LimitCallAdapter<false>>);
   AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);

@@ -734,13 +734,18 @@ def appended_section(path, heading, intro):
 # -- The client workload (zor_mesh_bench's markdown, appended as it stands) --
 
 def mesh_report(path):
-    """The mesh adjacency workload's section, or nothing when it did not run."""
+    """The subdivision workload's section, or nothing when it did not run."""
     return appended_section(
-        path, "### Client workload: mesh adjacency",
-        "The same algorithm on the library's tables and on std::unordered_map/set "
-        "(with vectors for the creation order); the variants' results are checked "
-        "to agree. Container heap is what the build asked of operator new, in "
-        "malloc chunks.")
+        path, "### Client workload: a subdivision step",
+        "The same algorithm (adjacency, edge vertices, the output vertex and face "
+        "tables by tag) on std::unordered_map/set, with vectors for the creation "
+        "order, and on the library's tables as a user would write it: raw calls, "
+        "the typed layer with the mixed index, and the same presized "
+        "(ZorBucketCount.h); the variants' results are checked to agree. Time is the "
+        "best of the runs, all variants in one pinned process; container heap is "
+        "what the build holds at its end, in malloc chunks. The targets line is for "
+        "the presized typed-layer variant; the last table gives last-level misses "
+        "under cachegrind.")
 
 
 def memory_report(path):

@@ -119,6 +119,10 @@ fi
 if [[ -x "$build/bench/zor_mesh_bench" ]]; then
   echo "report.sh: running the mesh workload..." >&2
   "${pin[@]}" "$build/bench/zor_mesh_bench" >"$out/mesh.md"
+  if command -v valgrind >/dev/null; then
+    echo "report.sh: last-level misses of the mesh step with cachegrind..." >&2
+    bash bench/mesh-cachegrind.sh "$build/bench/zor_mesh_bench" >>"$out/mesh.md"
+  fi
 fi
 
 # Heap bytes and buckets per element by key kind, from the allocator.

@@ -68,6 +68,12 @@ public:
 
   /// An empty map of 31 buckets.
   ZorTagMap() = default;
+  /// An empty map of Count buckets (see ZorHashTableBase). For N tags
+  /// numbered in a run, ZorBucketCount::ForTags(N) keeps the array from
+  /// doubling while the map fills, and ForMixedIndex(N) does for a
+  /// ZorMixedIndex table; each bucket costs `sizeof(void*)` bytes
+  /// (ZorBucketCount.h).
+  explicit ZorTagMap(unsigned int Count) : Storage(Count) {}
   ZorTagMap(const ZorTagMap&) = delete;
   ZorTagMap& operator=(const ZorTagMap&) = delete;
 

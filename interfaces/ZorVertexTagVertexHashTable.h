@@ -38,6 +38,18 @@ class ZOR_UTILITIES_EXPORT ZorVertexTagVertexHashTable : public ZorHashTableWith
 public:
   /// An empty table of 31 buckets.
   ZorVertexTagVertexHashTable();
+  /// An empty table of Count buckets (see ZorHashTableBase), for a table
+  /// whose size is known: ZorBucketCount::ForTags(N) gives N tags numbered in
+  /// a run one bucket each, so filling the table never doubles its array, at
+  /// `sizeof(void*)` bytes a bucket (ZorBucketCount.h). Count is any integer
+  /// type, converted to unsigned int as the base constructor takes it.
+  /// A template, so that it is compiled in the client and adds no export:
+  /// a DLL exports every ordinary member of an exported class, inline or not.
+  template <
+      class Integer,
+      std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
+  explicit ZorVertexTagVertexHashTable(Integer Count)
+      : ZorHashTableWithAssoc(static_cast<unsigned int>(Count)) {}
   ~ZorVertexTagVertexHashTable() override;
 
   /// Stores the pair unless Tag is already present.

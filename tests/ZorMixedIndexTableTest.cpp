@@ -8,11 +8,13 @@
 //===----------------------------------------------------------------------===//
 #include "ZorTestTables.h"
 
+#include "ZorBucketCount.h"
 #include "ZorHashTable.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorMixedIndex.h"
 #include "ZorMixedIndexTable.h"
 #include "ZorMixedIndexTableWithAssoc.h"
+#include "ZorTagMap.h"
 #include "ZorVertexTagVertexHashTable.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +91,40 @@ TEST(ZorMixedIndexTest, TagsSharingTheirLow16BitsStayCompact) {
     Tags.Insert(Id << 16, nullptr);
   ASSERT_EQ(Tags.GetNbElems(), 0xFFFF);
   EXPECT_LE(Tags.BucketCount(), 0xFFFF) << "at most one bucket per tag";
+}
+
+// Built with ForMixedIndex(N), a table filled with N keys in allocation
+// order keeps its array: strides of heap chunks, and tags Id << 14 (every
+// one of them fits 32 bits) through the typed tag map; real 48-byte objects
+// double it at most once.
+TEST(ZorMixedIndexTest, TablesBuiltForTheirCountNeverDouble) {
+  for (const int N : {1, 6, 7, 100, 5000, 100000}) {
+    const auto Count =
+        static_cast<int>(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+    std::vector<std::unique_ptr<char[]>> Objects;
+    Exposed<ZorMixedIndexTable> Heap(ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+    ZorTagMap<ZorVertex, Exposed<ZorMixedIndex<ZorVertexTagVertexHashTable>>> Tags(
+        ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+    for (int I = 0; I < N; ++I) {
+      Objects.emplace_back(new char[48]);
+      Heap.Insert(Objects.back().get());
+      Tags.Insert(static_cast<unsigned int>(I + 1) << 14, nullptr);
+    }
+    for (const std::uintptr_t Stride : {16u, 64u, 4096u}) {
+      Exposed<ZorMixedIndexTable> Strided(
+          ZorBucketCount::ForMixedIndex(static_cast<unsigned int>(N)));
+      for (int I = 0; I < N; ++I)
+        Strided.Insert(Ptr(0x10000000 + Stride * static_cast<std::uintptr_t>(I)));
+      EXPECT_EQ(Strided.BucketCount(), Count) << N << " keys " << Stride << " apart";
+    }
+    ASSERT_EQ(Heap.GetNbElems(), N);
+    ASSERT_EQ(Tags.GetNbElems(), N);
+    // Real addresses vary from run to run, and the heap hands back freed
+    // chunks between the fresh ones: a chance chain of seven may cost one
+    // doubling.
+    EXPECT_LE(Heap.BucketCount(), 2 * Count) << N << " heap objects";
+    EXPECT_EQ(Tags.Raw().BucketCount(), Count) << N << " tags Id << 14";
+  }
 }
 
 } // namespace

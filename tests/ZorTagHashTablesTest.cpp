@@ -9,7 +9,9 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ZorTestAssertions.h"
+#include "ZorTestTables.h"
 
+#include "ZorBucketCount.h"
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTableUtilities.h"
 #include "ZorHashTableWithAssocIterator.h"
@@ -17,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+using ZorTest::Exposed;
 using ZorTest::Ptr;
 
 namespace {
@@ -125,6 +130,124 @@ TEST(TagTablesTest, VertexAndFaceTablesAreSeparate) {
   EXPECT_TRUE(Faces.Contains(4));
   EXPECT_EQ(Vertices.GetNbElems(), 0);
   EXPECT_EQ(Faces.GetNbElems(), 2);
+}
+
+//===-- Presized tables --------------------------------------------------===//
+
+// Everything a client can observe of a tag table: each tag's pointer (or
+// absence), its position, and the walk in insertion order.
+struct Observed {
+  std::vector<std::pair<std::uintptr_t, void*>> Walk;
+  std::vector<std::pair<int, const void*>> ByTag; // position, pointer; 0 when absent
+  bool operator==(const Observed& O) const { return Walk == O.Walk && ByTag == O.ByTag; }
+};
+
+template <class Adapter, class Table> Observed Observe(const Table& T, unsigned int LastTag) {
+  Observed O;
+  ZorHashTableWithAssocIterator* It = T.GetIterator();
+  for (; !It->End(); ++*It)
+    O.Walk.emplace_back(ZorTest::Value(It->GetElem()), It->GetAssoc());
+  It->Release();
+  for (unsigned int Tag = 0; Tag <= LastTag; ++Tag)
+    O.ByTag.emplace_back(T.GetIndex(Ptr(Tag), nullptr),
+                         T.Contains(Tag) ? Adapter::Lookup(T, Tag) : Ptr(0xDEAD));
+  return O;
+}
+
+// One script of insertions, repeats and removals (tag 0 among them) played
+// on an unsized table and on tables built with several bucket counts, some
+// too small, so that they grow at other moments: the same results.
+TYPED_TEST(TagTableTest, PresizedTablesBehaveAsUnsizedOnes) {
+  using Table = typename TypeParam::Table;
+  constexpr unsigned int LastTag = 700;
+  auto Play = [this](Table& T) {
+    for (unsigned int Tag = LastTag; Tag >= 3; Tag -= 3)
+      T.Insert(Tag, this->Object(Tag * 16));
+    T.Insert(0, this->Object(0x8));
+    for (unsigned int Tag = 1; Tag <= LastTag; Tag += 2)
+      T.Insert(Tag, this->Object(Tag * 16 + 1)); // repeats keep their first pointer
+    for (unsigned int Tag = 0; Tag <= LastTag; Tag += 5)
+      T.Remove(Tag);
+    for (unsigned int Tag = 10; Tag <= LastTag; Tag += 10)
+      T.Insert(Tag, this->Object(Tag * 16 + 2)); // back, at the end of the order
+  };
+  Table Unsized;
+  Play(Unsized);
+  const auto Expected = Observe<TypeParam>(Unsized, LastTag);
+  ASSERT_GT(Expected.Walk.size(), 400u);
+  for (const unsigned int Count : {1u, 7u, 31u, ZorBucketCount::ForTags(LastTag), 4096u}) {
+    Table Presized(Count);
+    Play(Presized);
+    EXPECT_TRUE(Observe<TypeParam>(Presized, LastTag) == Expected) << Count << " buckets";
+  }
+}
+
+// Filled to its expected count, a table built with ForTags(N) keeps its
+// array; the same tags double an unsized table's from N = 187 on.
+TYPED_TEST(TagTableTest, TablesBuiltForTheirCountNeverDouble) {
+  using Table = Exposed<typename TypeParam::Table>;
+  const std::pair<unsigned int, unsigned int> Runs[] = {
+      // first tag, count
+      {1, 1},    {1, 6},       {1, 31},
+      {1, 187},  {1, 1000},    {1, 100000},
+      {0, 4097}, {5000, 3000}, {UINT_MAX - 999, 1000}};
+  for (const auto& [First, N] : Runs) {
+    Table Presized(ZorBucketCount::ForTags(N));
+    Table Unsized;
+    for (unsigned int I = 0; I < N; ++I) {
+      Presized.Insert(First + I, nullptr);
+      Unsized.Insert(First + I, nullptr);
+    }
+    ASSERT_EQ(Presized.GetNbElems(), static_cast<int>(N));
+    EXPECT_EQ(Presized.BucketCount(), static_cast<int>(ZorBucketCount::ForTags(N)))
+        << N << " tags from " << First;
+    if (N >= 187) {
+      EXPECT_GT(Unsized.BucketCount(), 31) << "the unsized table grows: the case is not vacuous";
+    }
+  }
+}
+
+TEST(ZorBucketCountTest, CountsForKnownSizes) {
+  struct Case {
+    unsigned int N, Tags, Mixed;
+  };
+  const Case Cases[] = {
+      {0, 1, 1},
+      {1, 1, 2},
+      {2, 2, 3},
+      {6, 6, 9},
+      {31, 31, 47},
+      {1u << 24, 1u << 24, 3u << 23},
+      {ZorBucketCount::MaxCount, ZorBucketCount::MaxCount, ZorBucketCount::MaxCount},
+      {UINT_MAX, ZorBucketCount::MaxCount, ZorBucketCount::MaxCount},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(ZorBucketCount::ForTags(C.N), C.Tags) << C.N;
+    EXPECT_EQ(ZorBucketCount::ForMixedIndex(C.N), C.Mixed) << C.N;
+  }
+  static_assert(ZorBucketCount::ForTags(100) == 100, "usable in constant expressions");
+  static_assert(ZorBucketCount::MaxCount <= INT_MAX, "a count of 2^31 reads as negative");
+  static_assert(ZorBucketCount::ArrayBytes(100) == 100 * sizeof(void*), "one head a bucket");
+}
+
+// For every N up to 2^24: a run of N tags under ForTags(N) buckets puts at
+// most one tag in a chain, and ForMixedIndex(N) leaves half a bucket spare
+// an element; both grow with N and stay positive as an int, doubled too.
+TEST(ZorBucketCountTest, EveryCountUpTo2To24KeepsChainsShort) {
+  unsigned int PreviousTags = 0;
+  unsigned int PreviousMixed = 0;
+  for (unsigned int N = 1; N <= (1u << 24); ++N) {
+    const unsigned int Tags = ZorBucketCount::ForTags(N);
+    const unsigned int Mixed = ZorBucketCount::ForMixedIndex(N);
+    const bool Holds = Tags >= N && 2ull * Mixed >= 3ull * N && Mixed <= N + N / 2 + 1 &&
+                       Tags >= PreviousTags && Mixed >= PreviousMixed && 2ull * Mixed <= INT_MAX;
+    if (!Holds) {
+      ADD_FAILURE() << "N = " << N << ": " << Tags << " and " << Mixed << " buckets";
+      return;
+    }
+    PreviousTags = Tags;
+    PreviousMixed = Mixed;
+  }
 }
 
 // The tag forms call the table with associated values directly: an override
