@@ -471,6 +471,7 @@ def plot_styles(names):
 
 def mesh_series(path):
     """The mesh workload's tables as plot series: {column: {variant: {vertices: value}}},
+    the vertices those of the mesh a step makes,
     for every column in ms or KiB, whatever variants the run has."""
     columns = {}
     if not path or not os.path.exists(path):
@@ -478,7 +479,8 @@ def mesh_series(path):
     vertices, header = None, None
     with open(path) as f:
         for line in f:
-            heading = re.match(r"#### Mesh adjacency, ([\d,]+) vertices", line)
+            # One table a step, placed by the vertices of the mesh it makes.
+            heading = re.match(r"#### Step from .* to ([\d,]+) vertices", line)
             if heading:
                 vertices, header = int(heading.group(1).replace(",", "")), None
                 continue

@@ -36,6 +36,7 @@ namespace ZorBucketCount {
 inline constexpr unsigned int MaxCount = 1u << 30;
 
 namespace Detail {
+/// Count, kept within [1, MaxCount].
 constexpr unsigned int Clamp(unsigned long long Count) {
   return Count < 1 ? 1u : Count > MaxCount ? MaxCount : static_cast<unsigned int>(Count);
 }
