@@ -12,6 +12,7 @@ operation (tables, bit set, time stamp, mesh workload), one legend, the
 commit, compiler, processor and date on the image. A new section is a
 function that returns markdown lines, called from main() in report order.
 """
+import itertools
 import json
 import os
 import platform
@@ -448,7 +449,9 @@ MARKERS = ("Filled symbols, thick lines: ZorUtilities. Open symbols: peers a cli
 def series_kind(name):
     if name.startswith("limit"):
         return "reference"
-    if name.startswith("Zor") or name.startswith("tables") or "ZorUtilities" in name:
+    # The mesh workload names the library's variants by how a client writes them.
+    if (name.startswith(("Zor", "tables", "raw calls", "typed layer"))
+            or "ZorUtilities" in name):
         return "own"
     return "peer"
 
@@ -458,7 +461,8 @@ def plot_styles(names):
     styles, counters = {}, {"own": 0, "peer": 0, "reference": 0}
     pools = {"own": (OWN_COLOURS, FILLED_POINTS, 2, 1), "peer": (PEER_COLOURS, OPEN_POINTS, 1, 1),
              "reference": (REF_COLOURS, REF_POINTS, 1, 2)}
-    spare = iter(["#393b79", "#637939", "#8c6d31", "#843c39", "#7b4173", "#5254a3", "#8ca252"])
+    spare = itertools.cycle(["#393b79", "#637939", "#8c6d31", "#843c39", "#7b4173", "#5254a3",
+                             "#8ca252"])
     for name in names:
         kind = series_kind(name)
         colours, points, width, dash = pools[kind]
@@ -467,6 +471,15 @@ def plot_styles(names):
         colour = colours[i] if i < len(colours) else next(spare)
         styles[name] = (colour, points[i % len(points)], width, dash)
     return styles
+
+
+def short_count(x):
+    """An axis label that stays narrow: 1,000, 100k, 1.81M."""
+    if x >= 1_000_000:
+        return f"{x / 1e6:.3g}M"
+    if x >= 100_000:
+        return f"{x / 1e3:.3g}k"
+    return f"{x:,}"
 
 
 def mesh_series(path):
@@ -480,9 +493,11 @@ def mesh_series(path):
     with open(path) as f:
         for line in f:
             # One table a step, placed by the vertices of the mesh it makes.
-            heading = re.match(r"#### Step from .* to ([\d,]+) vertices", line)
-            if heading:
-                vertices, header = int(heading.group(1).replace(",", "")), None
+            # Another heading (the cache misses) ends the step's table.
+            if line.startswith("#"):
+                heading = re.match(r"#### Step from .* to ([\d,]+) vertices", line)
+                vertices = int(heading.group(1).replace(",", "")) if heading else None
+                header = None
                 continue
             if not line.startswith("|") or vertices is None or set(line.strip()) <= set("|-"):
                 continue
@@ -622,7 +637,7 @@ def write_plot(results, outdir, context=None, mesh_path=None):
             else:
                 lo, hi = (xs[0], xs[-1]) if xs else (1, 10)
                 f.write(f"set logscale x\nset xrange [{lo / 2:g}:{hi * 2:g}]\nset xlabel '{xkind}'\n")
-                f.write("set xtics (" + ", ".join(f"'{x:,}' {x}" for x in xs) + ")\n")
+                f.write("set xtics (" + ", ".join(f"'{short_count(x)}' {x}" for x in xs) + ")\n")
             plots = []
             members = list(series)
             for i, name in enumerate(members):
