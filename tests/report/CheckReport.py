@@ -72,6 +72,10 @@ def main():
         mesh = os.path.join(work, "mesh.md")
         with open(mesh, "w") as f:
             subprocess.run([sys.argv[4], "--smoke"], stdout=f, check=True)
+            # bench/report.sh appends the cache misses' table after the steps.
+            f.write("\n#### Last-level misses of the step (cachegrind)\n\n"
+                    "| variant | LL misses (millions) | x std | instructions (millions) |\n"
+                    "|---|---|---|---|\n| cachegrind-variant | 22.47 | 1.34 | 1653 |\n")
         command += ["", mesh]
     run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
@@ -104,6 +108,8 @@ def main():
     with open(os.path.join(work, "plot.gp")) as f:
         plot = f.read()
     titles = re.findall(r'title "([^"]+)"', plot)
+    if "cachegrind-variant" in titles:
+        problems.append("the table after the mesh steps is plotted as a step's")
     if not titles or len(titles) != len(set(titles)):
         problems.append(f"the plot needs one legend entry per container: {titles}")
     styles = re.findall(r'set linetype \d+ lc rgb "(#[0-9a-f]{6})" pt (\d+)', plot)
