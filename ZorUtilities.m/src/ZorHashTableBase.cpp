@@ -140,9 +140,9 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
       delete[] First;
       return;
     }
+    // A null array (Allocate refused) leaves the table without buckets,
+    // which ThroughIndex refuses below.
     Buckets = First;
-    if (!Buckets)
-      return;
   }
   const void* Element = Probe->Elem;
   Core::ThroughIndex(
