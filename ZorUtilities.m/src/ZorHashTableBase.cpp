@@ -252,10 +252,9 @@ ZorHashTableAtomBase** ZorHashTableBase::Allocate(int Count) const {
 }
 
 int ZorHashTableBase::Resize() {
-  // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
-  // positive, and the doubling is refused whatever Allocate gives.
-  const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
-  if (!Core::IsWithinGrowthBound(NewSize, NbElems))
+  // A count that is not positive is refused below, whatever Allocate gives.
+  const int NewSize = ZorHashTableGrowth::NextSize(HashTableSize);
+  if (!ZorHashTableGrowth::IsWithinGrowthBound(NewSize, NbElems))
     return -666;
   ZorHashTableAtomBase** NewBuckets = Allocate(NewSize);
   if (!NewBuckets)

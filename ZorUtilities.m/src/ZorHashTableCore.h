@@ -1,11 +1,12 @@
 //===- ZorHashTableCore.h - The hash table algorithm ------------*- C++ -*-===//
 //
 // Internal to the library: chains and insertion-order links, lookup and
-// insertion with their general halves, and the growth rule. The concrete
-// tables call it with their atom kind and the address of the CreateNewAtom
-// that the library defines for that kind; it knows none of them. Its
-// out-of-line part, with InsertAtom and Resize, is ZorHashTableBase.cpp; the
-// representation invariants are stated on the class in ZorHashTableBase.h.
+// insertion with their general halves; the growth rule they apply is
+// ZorHashTableGrowth.h. The concrete tables call it with their atom kind and
+// the address of the CreateNewAtom that the library defines for that kind;
+// it knows none of them. Its out-of-line part, with InsertAtom and Resize,
+// is ZorHashTableBase.cpp; the representation invariants are stated on the
+// class in ZorHashTableBase.h.
 //
 // A probe is a local atom that a public operation builds to carry its
 // element (and the rest of its atom kind) into InsertAtom or GetIndex; it is
@@ -30,6 +31,7 @@
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableBase.h"
 #include "ZorHashTableDispatch.h"
+#include "ZorHashTableGrowth.h"
 
 #include <cstdint>
 #include <new>
@@ -49,25 +51,7 @@ struct ZorHashTableCore {
   using Atom = ZorHashTableAtomBase;
   using Operation = ZorHashTableDispatch::Operation;
 
-  //===-- The growth rule -------------------------------------------------===//
-
-  /// An insertion doubles the bucket array when the chain it joins already
-  /// held more than this many atoms: a chain of six is the sign of keys that
-  /// crowd the index, and the chain length is counted by the duplicate walk
-  /// at no extra cost.
-  static constexpr int GrowthChainLength = 5;
-  /// The bound of a doubling: to at most GrowthFloor buckets, or beyond it to
-  /// at most GrowthFactor buckets per element. Ordinary key sets stay below
-  /// it (bench/GrowthFigures.cpp); keys that share low zero bits, or an index
-  /// that crowds one chain, would otherwise double the array on every
-  /// insertion.
-  static constexpr long long GrowthFloor = 4096;
-  static constexpr long long GrowthFactor = 64;
-
-  static bool ChainAsksGrowth(int ChainLength) { return ChainLength > GrowthChainLength; }
-  static bool IsWithinGrowthBound(int NewSize, int NbElems) {
-    return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
-  }
+  using Growth = ZorHashTableGrowth;
 
   //===-- Chains and insertion order ----------------------------------------===//
 
@@ -93,8 +77,9 @@ struct ZorHashTableCore {
   /// (all that growth asks). Those first steps are unrolled and need no
   /// counter.
   static int ChainLengthIfAbsent(const Atom* A, const void* Element) {
-    static_assert(GrowthChainLength + 1 == 6, "the unroll count below is GrowthChainLength + 1");
-    constexpr int Counted = GrowthChainLength + 1;
+    static_assert(Growth::GrowthChainLength + 1 == 6,
+                  "the unroll count below is GrowthChainLength + 1");
+    constexpr int Counted = Growth::GrowthChainLength + 1;
 #pragma GCC unroll 6
     for (int Step = 0; Step < Counted; ++Step) {
       if (!A)
@@ -322,7 +307,7 @@ struct ZorHashTableCore {
     const int ChainLength = ChainLengthIfAbsent(Chain, Element);
     if (ChainLength < 0)
       return;
-    if (ChainAsksGrowth(ChainLength))
+    if (Growth::ChainAsksGrowth(ChainLength))
       return InsertThroughProbe<AtomKind>(T, Element, Data...);
     // The links are read after the allocation, so the atom is written once.
     void* Memory = ::operator new(sizeof(AtomKind));
@@ -351,7 +336,7 @@ struct ZorHashTableCore {
     A->NextInOrder = nullptr;
     A->PrevInOrder = T.LastAtom;
     Append(T, A, T.LastAtom);
-    if (ChainAsksGrowth(ChainLength))
+    if (Growth::ChainAsksGrowth(ChainLength))
       T.Resize();
   }
 };
