@@ -32,19 +32,10 @@
 #include "ZorHashTableBase.h"
 #include "ZorHashTableDispatch.h"
 #include "ZorHashTableGrowth.h"
+#include "ZorHashTablePlatform.h"
 
 #include <cstdint>
 #include <new>
-
-// The inline halves are laid out as the straight line, the general halves as
-// the branch away.
-#if defined(__GNUC__)
-#define ZOR_CORE_LIKELY(Condition) __builtin_expect(!!(Condition), 1)
-#define ZOR_CORE_UNLIKELY(Condition) __builtin_expect(!!(Condition), 0)
-#else
-#define ZOR_CORE_LIKELY(Condition) (Condition)
-#define ZOR_CORE_UNLIKELY(Condition) (Condition)
-#endif
 
 struct ZorHashTableCore {
   using Table = ZorHashTableBase;
@@ -131,29 +122,13 @@ struct ZorHashTableCore {
 
   //===-- Buckets -----------------------------------------------------------===//
 
-  /// The library's bucket of Element under Size buckets: one division of
-  /// the full pointer width. Measured on an AMD EPYC (Zen 3), it was as fast
-  /// as a 32-bit division behind a range test for tags, and faster for heap
-  /// addresses, which take the test's other branch.
+  /// The library's bucket of Element under Size buckets: the pointer value
+  /// modulo the count, one division of the full pointer width with no range
+  /// test, so that tags and heap addresses take the same path.
   static std::uintptr_t OwnIndex(const void* Element, int Size) {
-    const auto Value = reinterpret_cast<std::uintptr_t>(Element);
-    const auto Divisor = static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
-#if defined(__clang__) && defined(__x86_64__)
-    // clang's generic x86-64 tuning turns a 64-bit division into a test and
-    // a 32-bit division when both operands fit: three more instructions on
-    // every lookup, and a branch that heap keys and tags take differently.
-    // The high half is cleared inside the statement, so that no register
-    // has to hold a zero around it.
-    std::uint64_t Quotient = Value;
-    std::uint64_t Remainder;
-    __asm__("xorl %%edx, %%edx\n\tdivq %2"
-            : "+a"(Quotient), "=&d"(Remainder)
-            : "r"(std::uint64_t{Divisor})
-            : "cc");
-    return Remainder;
-#else
-    return Value % Divisor;
-#endif
+    return ZorHashTablePlatform::Remainder(
+        reinterpret_cast<std::uintptr_t>(Element),
+        static_cast<std::uintptr_t>(static_cast<unsigned int>(Size)));
   }
 
   /// An index in [0, Size). One unsigned comparison covers both a negative
@@ -193,11 +168,9 @@ struct ZorHashTableCore {
 
   /// True when a lookup by element may run inline: with the library's index
   /// and a bucket array. An empty table goes the general way, which leaves
-  /// the inline half a single way to miss. The index is tested first, under
-  /// both compilers: by callgrind's count the library's tables cost the same
-  /// either way and a derived table's lookup three instructions less
-  /// (bench/callgrind.sh); paired timings of both orders, pinned and
-  /// alternated in one run, differed by less than their noise.
+  /// the inline half a single way to miss. The index is tested first: that
+  /// order spares a derived table's lookup a few instructions and costs the
+  /// library's tables none.
   static bool LooksUpInline(const Table& T) {
     return ZorHashTableDispatch::HasOwnIndex(T) && T.Buckets;
   }
@@ -225,6 +198,15 @@ struct ZorHashTableCore {
   static Atom* Find(const Table& T, const void* Element) {
     return LookUp(T, Element,
                   [](const Table&, Atom* Chain, const void* E) { return FindInChain(Chain, E); });
+  }
+
+  /// OnAtom(the atom of Element, or null): what an operation reads from the
+  /// atom, read in the lookup, whose general half then keeps its tail call.
+  /// A miss of the general half gives the result type's zero, as LookUp's.
+  template <class OnAtom> static auto WithAtomOf(const Table& T, const void* Element, OnAtom F) {
+    return LookUp(T, Element, [F](const Table&, Atom* Chain, const void* E) {
+      return F(static_cast<const Atom*>(FindInChain(Chain, E)));
+    });
   }
 
   static unsigned char Contains(const Table& T, const void* Element) {
@@ -268,16 +250,11 @@ struct ZorHashTableCore {
   /// PrevInOrder) as the stored atom.
   template <class AtomKind, class... Payload>
   static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (T.Buckets &&
-        ZorHashTableDispatch::IsOwn(T, ZorHashTableDispatch::CreateNewAtomSlot, OwnCreateNewAtom)) {
+    if (T.Buckets && ZorHashTableDispatch::HasOwnCreateNewAtom(T, OwnCreateNewAtom)) {
       if (ZOR_CORE_LIKELY(ZorHashTableDispatch::HasOwnIndex(T)))
         return InsertInline<true, AtomKind>(T, Element, Data...);
       return InsertInline<false, AtomKind>(T, Element, Data...);
     }
-#else
-    (void)OwnCreateNewAtom;
-#endif
     InsertThroughProbe<AtomKind>(T, Element, Data...);
   }
 
@@ -295,9 +272,8 @@ struct ZorHashTableCore {
     if constexpr (LibraryIndex) {
       Head = &OwnChain(T, Element);
     } else {
-      // AtIndex written out: through it, clang keeps the array and the index
-      // in two registers, not the chain's address in one, and saves one
-      // more (three instructions per insertion).
+      // AtIndex written out: through it, clang keeps the array and the
+      // index in two registers instead of the chain's address in one.
       const int Index = T.EvalIndex(Element);
       if (!IsBucketIndex(Index, T.HashTableSize))
         return;
