@@ -141,7 +141,7 @@ struct ZorHashTableCore {
   /// OnMiss() when Index is outside the array. Indexing with the unsigned
   /// value spares the sign extension.
   template <class OnChain, class OnMiss>
-  static auto AtIndex(const Table& T, int Index, OnChain F, OnMiss Miss) {
+  static auto AtIndexOrMiss(const Table& T, int Index, OnChain F, OnMiss Miss) {
     if (!IsBucketIndex(Index, T.HashTableSize))
       return Miss();
     return F(T.Buckets[static_cast<unsigned int>(Index)]);
@@ -152,10 +152,10 @@ struct ZorHashTableCore {
   /// checked, then OnChain(Chain); OnMiss() without an array or for a
   /// refused index.
   template <class OnChain, class OnMiss>
-  static auto ThroughIndex(const Table& T, const void* Element, OnChain F, OnMiss Miss) {
+  static auto ThroughIndexOrMiss(const Table& T, const void* Element, OnChain F, OnMiss Miss) {
     if (!T.Buckets)
       return Miss();
-    return AtIndex(T, T.EvalIndex(Element), F, Miss);
+    return AtIndexOrMiss(T, T.EvalIndex(Element), F, Miss);
   }
 
   /// The chain of Element under the library's index, once LooksUpInline(T)
@@ -191,7 +191,7 @@ struct ZorHashTableCore {
   template <class TableRef, class OnChain>
   [[gnu::noinline]] static auto LookUpGeneral(TableRef& T, const void* Element, OnChain F) {
     using Result = decltype(F(T, OwnChain(T, Element), Element));
-    return ThroughIndex(
+    return ThroughIndexOrMiss(
         T, Element, [&](Atom*& Chain) { return F(T, Chain, Element); }, [] { return Result(); });
   }
 
@@ -252,14 +252,15 @@ struct ZorHashTableCore {
   static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
     if (T.Buckets && ZorHashTableDispatch::HasOwnCreateNewAtom(T, OwnCreateNewAtom)) {
       if (ZOR_CORE_LIKELY(ZorHashTableDispatch::HasOwnIndex(T)))
-        return InsertInline<true, AtomKind>(T, Element, Data...);
-      return InsertInline<false, AtomKind>(T, Element, Data...);
+        return InsertWithoutProbe<true, AtomKind>(T, Element, Data...);
+      return InsertWithoutProbe<false, AtomKind>(T, Element, Data...);
     }
     InsertThroughProbe<AtomKind>(T, Element, Data...);
   }
 
-  /// The inline insertion: the duplicate walk, then a heap atom of kind
-  /// AtomKind built already linked, and counted. An insertion that may grow
+  /// The insertion of the inline half, without a probe or CreateNewAtom: the
+  /// duplicate walk, then a heap atom of kind AtomKind built already linked,
+  /// and counted. An insertion that may grow
   /// the array (a handful per doubling) takes the general path instead, so
   /// that this one calls nothing but operator new. Out of line, like the
   /// general path, so that the choice between them saves no registers.
@@ -267,12 +268,12 @@ struct ZorHashTableCore {
   /// EvalIndex gives it (a derived table that changes the index alone, such
   /// as a heap-key table), checked as on the general path.
   template <bool LibraryIndex, class AtomKind, class... Payload>
-  [[gnu::noinline]] static void InsertInline(Table& T, const void* Element, Payload... Data) {
+  [[gnu::noinline]] static void InsertWithoutProbe(Table& T, const void* Element, Payload... Data) {
     Atom** Head;
     if constexpr (LibraryIndex) {
       Head = &OwnChain(T, Element);
     } else {
-      // AtIndex written out: through it, clang keeps the array and the
+      // AtIndexOrMiss written out: through it, clang keeps the array and the
       // index in two registers instead of the chain's address in one.
       const int Index = T.EvalIndex(Element);
       if (!IsBucketIndex(Index, T.HashTableSize))
@@ -297,8 +298,8 @@ struct ZorHashTableCore {
   }
 
   /// The general insertion: a probe of the table's atom kind through
-  /// InsertAtom, which calls every override. Out of line so that the inline
-  /// path keeps no probe and no frame.
+  /// InsertAtom, which calls every override. Out of line so that
+  /// InsertWithoutProbe keeps no probe and no frame.
   template <class ProbeAtom, class... Payload>
   [[gnu::noinline]] static void InsertThroughProbe(Table& T, const void* Element, Payload... Data) {
     const ProbeAtom Probe(Element, Data...);

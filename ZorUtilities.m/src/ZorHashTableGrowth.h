@@ -37,6 +37,10 @@ struct ZorHashTableGrowth {
   static constexpr bool IsWithinGrowthBound(int NewSize, int NbElems) {
     return NewSize <= GrowthFloor || NewSize <= MaxBucketsPerElem * NbElems;
   }
+
+  /// What Resize gives when it doubles nothing: a value fixed by the
+  /// interface (ZorHashTableBase.h), which clients compare against.
+  static constexpr int Refused = -666;
 };
 
 #endif // ZORHASHTABLEGROWTH_H
