@@ -27,7 +27,7 @@ MEASURED = [
 ]
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from CheckGrowthProse import growth_constants  # noqa: E402
+from DocProse import comment_lines, growth_constants, prose_lines  # noqa: E402
 
 
 def growth_allowed(root):
@@ -61,29 +61,6 @@ ALLOWED = {
     "CMake 3.25": "the oldest CMake the presets accept",
     "GDB 13.1": "the debugger version the debugging notes were tried with",
 }
-
-
-def prose_lines(path):
-    """(line number, text) of what a reader reads as prose in a markdown file."""
-    fence = None
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            match = re.match(r"^(```+|~~~+)", line)
-            if fence is None and match:
-                fence = match.group(1)
-            elif fence is not None and line.strip() == fence:
-                fence = None
-            elif fence is None:
-                yield number, line
-
-
-def comment_lines(path):
-    """(line number, text) of a header's comments."""
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            at = line.find("//")
-            if at >= 0:
-                yield number, line[at:]
 
 
 def figures(text, allowed_phrases):

@@ -17,22 +17,11 @@ import os
 import re
 import sys
 
-HEADER = os.path.join("ZorUtilities.m", "src", "ZorHashTableGrowth.h")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from DocProse import HEADER, comment_lines, growth_constants, prose_lines  # noqa: E402
 
 WORDS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
          "eleven", "twelve"]
-
-
-def growth_constants(root):
-    """The constants of the growth rule, by name, from the internal header."""
-    with open(os.path.join(root, HEADER)) as f:
-        text = f.read()
-    found = {name: int(value) for name, value in
-             re.findall(r"static constexpr (?:int|long long) (\w+) = (\d+);", text)}
-    for name in ("GrowthChainLength", "GrowthFloor", "MaxBucketsPerElem"):
-        if name not in found:
-            raise SystemExit(f"{HEADER}: no constant {name}")
-    return found
 
 
 def expected_values(constants):
@@ -80,28 +69,26 @@ def value_of(text):
 
 
 def prose(root):
-    """(path, text, offsets of line starts) of each document, prose only:
-    markdown outside fences, and the comments of the public headers."""
+    """(path, lines) of each document, prose only: markdown outside fences
+    (other lines left empty, so that numbering holds), and the comments of
+    the public headers without their slashes."""
     documents = []
     for name in ("README.md", os.path.join("docs", "mainpage.md"), os.path.join("fuzz", "README.md")):
-        lines, fence = [], None
-        with open(os.path.join(root, name)) as f:
-            for line in f:
-                match = re.match(r"^(```+|~~~+)", line)
-                if fence is None and match:
-                    fence = match.group(1)
-                elif fence is not None and line.strip() == fence:
-                    fence = None
-                lines.append(line if fence is None and not match else "\n")
-        documents.append((name, lines))
+        path = os.path.join(root, name)
+        documents.append((name, numbered(path, prose_lines(path))))
     for header in sorted(glob.glob(os.path.join(root, "interfaces", "*.h"))):
-        lines = []
-        with open(header) as f:
-            for line in f:
-                at = line.find("//")
-                lines.append(re.sub(r"^/+!?<?[ \t]?", "", line[at:]) if at >= 0 else "\n")
-        documents.append((os.path.relpath(header, root), lines))
+        comments = ((n, re.sub(r"^/+!?<?[ \t]?", "", text)) for n, text in comment_lines(header))
+        documents.append((os.path.relpath(header, root), numbered(header, comments)))
     return documents
+
+
+def numbered(path, lines):
+    """The (number, text) pairs as a list of lines, empty where none was given."""
+    with open(path) as f:
+        out = ["\n"] * sum(1 for _ in f)
+    for number, text in lines:
+        out[number - 1] = text
+    return out
 
 
 def main():
