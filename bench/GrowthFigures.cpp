@@ -13,6 +13,7 @@
 //
 //===----------------------------------------------------------------------===//
 #include "ZorHashTable.h"
+#include "ZorHashTableGrowth.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -39,9 +40,9 @@ protected:
 
 struct Figures {
   int Buckets = 0;
-  double MaxRatio = 0; // bucket count over element count, at any doubling
-  int MaxRatioAt = 0;  // the element count of that doubling
-  double MaxRatioAbove4096 = 0;
+  double MaxRatio = 0;           // bucket count over element count, at any doubling
+  int MaxRatioAt = 0;            // the element count of that doubling
+  double MaxRatioAboveFloor = 0; // the same, past the growth bound's floor
 };
 
 // Inserts Keys one at a time and watches every doubling.
@@ -57,8 +58,8 @@ Figures Grow(Measured& T, const std::vector<const void*>& Keys) {
         F.MaxRatio = Ratio;
         F.MaxRatioAt = T.GetNbElems();
       }
-      if (After > 4096 && Ratio > F.MaxRatioAbove4096)
-        F.MaxRatioAbove4096 = Ratio;
+      if (After > ZorHashTableGrowth::GrowthFloor && Ratio > F.MaxRatioAboveFloor)
+        F.MaxRatioAboveFloor = Ratio;
       Before = After;
     }
   }
@@ -70,7 +71,7 @@ void Print(const char* Case, std::size_t N, const Figures& F) {
   std::printf("%-34s %9zu %11d %10.2f %12.1f %10.2f %8d %10.2f\n", Case, N, F.Buckets,
               static_cast<double>(F.Buckets) / static_cast<double>(N),
               8.0 * F.Buckets / static_cast<double>(N), F.MaxRatio, F.MaxRatioAt,
-              F.MaxRatioAbove4096);
+              F.MaxRatioAboveFloor);
 }
 
 std::vector<const void*> Tags(std::size_t N, std::uintptr_t Stride) {
@@ -119,7 +120,7 @@ int main(int Argc, char** Argv) {
     Sizes.push_back(1000000);
   }
   std::printf("%-34s %9s %11s %10s %12s %10s %8s %10s\n", "case", "N", "buckets", "buckets/N",
-              "bucket B/N", "max ratio", "at N", ">4096");
+              "bucket B/N", "max ratio", "at N", "> floor");
 
   for (const int Count : {31, 1}) {
     for (std::size_t N : Sizes) {

@@ -1,12 +1,13 @@
 //===- LimitTable.h - The table design at its fastest -----------*- C++ -*-===//
 //
 // The library's table design with nothing around it: chained buckets, bucket
-// = pointer value modulo the bucket count, doubling when an insertion meets a
-// chain of six, one heap atom per element from the global operator new, a
-// doubly linked insertion order and positional access by walking. Everything
-// is inline and nothing is virtual, so what the library costs beyond this is
-// the price of its interface (one exported call, one virtual EvalIndex),
-// not of the design.
+// = pointer value modulo the bucket count, doubling by the library's growth
+// rule (ZorHashTableGrowth.h; its bound, which the benchmark's key sets stay
+// below, is left out), one heap atom per element from the global operator
+// new, a doubly linked insertion order and positional access by walking.
+// Everything is inline and nothing is virtual, so what the library costs
+// beyond this is the price of its interface (one exported call, one virtual
+// EvalIndex), not of the design.
 //
 // Atoms have the size of the library's (the library's carry a vtable
 // pointer), so both take the same malloc chunks and the same memory.
@@ -17,6 +18,8 @@
 //===----------------------------------------------------------------------===//
 #ifndef ZORBENCH_LIMITTABLE_H
 #define ZORBENCH_LIMITTABLE_H
+
+#include "ZorHashTableGrowth.h"
 
 #include <cstdint>
 
@@ -109,7 +112,7 @@ public:
       FirstAtom = New;
     LastAtom = New;
     ++NbElems;
-    if (ChainLength > 5)
+    if (ZorHashTableGrowth::ChainAsksGrowth(ChainLength))
       Grow();
   }
 
@@ -170,7 +173,7 @@ private:
   void Grow() {
     const int OldSize = HashTableSize;
     Atom** OldBuckets = Buckets;
-    HashTableSize = OldSize * 2;
+    HashTableSize = ZorHashTableGrowth::NextSize(OldSize);
     Buckets = new Atom*[static_cast<unsigned>(HashTableSize)]();
     for (int I = 0; I < OldSize; ++I)
       for (Atom* A = OldBuckets[I]; A;) {

@@ -15,6 +15,7 @@
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
+#include "ZorHashTableGrowth.h"
 #include "ZorHashTableUtilities.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorMixedIndexTable.h"
@@ -431,7 +432,7 @@ public:
   int BucketCount() const { return GetHashTableSize(); }
   int CallResize() { return Resize(); }
 
-  int Cap = 4096;
+  int Cap = static_cast<int>(ZorHashTableGrowth::GrowthFloor);
   mutable std::vector<int> Requests;
 
 protected:
@@ -459,7 +460,7 @@ TEST(ResizeTest, RefusedDoublingLeavesTheTableAsItWas) {
   EXPECT_EQ(T.BucketCount(), 31);
   EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
 
-  T.Cap = 4096;
+  T.Cap = static_cast<int>(ZorHashTableGrowth::GrowthFloor);
   EXPECT_EQ(T.CallResize(), 0);
   EXPECT_EQ(T.BucketCount(), 62);
   EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
@@ -470,13 +471,14 @@ TEST(ResizeTest, DoublingWrapsInUnsignedArithmeticAndIsRefusedWhenNotPositive) {
     unsigned int Constructed;
     std::vector<int> Requested; // what Resize asks of Allocate
     int Result;
-    bool Stores; // the first insertion obtains an array (the test caps it at 4096)
+    bool Stores; // the first insertion obtains an array (the test caps it at the floor)
   };
+  constexpr int Floor = static_cast<int>(ZorHashTableGrowth::GrowthFloor);
   const Case Cases[] = {
       {31u, {62}, 0, true},
       {1u, {2}, 0, true},
-      {1u << 11, {1 << 12}, 0, true},     // up to 4096 buckets, whatever the count
-      {1u << 12, {}, -666, true},         // beyond, at most 64 buckets per element
+      {Floor / 2, {Floor}, 0, true},      // up to the floor, whatever the count
+      {Floor, {}, -666, true},            // beyond, within the buckets per element
       {1u << 29, {}, -666, false},        //
       {1u << 30, {INT_MIN}, -666, false}, // 2^31 reads as negative
       {(1u << 30) + 5u, {INT_MIN + 10}, -666, false},

@@ -19,16 +19,18 @@
 
 #include "ZorHashTableCore.h"
 #include "ZorHashTableDispatch.h"
+#include "ZorHashTablePlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
-// The addresses the concrete tables hand the core.
-ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(SetCreateNewAtom, ZorHashTable, "12ZorHashTable")
-ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
-                                   "21ZorHashTableWithAssoc")
+#if defined(__unix__) || defined(__APPLE__)
+#include <dlfcn.h>
+#define ZOR_TEST_HAVE_DLSYM 1
+#endif
 
 namespace {
 
@@ -114,10 +116,11 @@ TEST(ZorHashTableDispatchTest, OwnOperationsAreRecognisedAndOverridesAreNot) {
     EXPECT_EQ(ZorHashTableCore::LooksUpInline(*T), C.OwnIndex);
     // The set's atom and the assoc atom differ: neither table may be taken
     // for the other.
-    EXPECT_EQ(Dispatch::IsOwn(*T, Dispatch::CreateNewAtomSlot, Dispatch::SetCreateNewAtom()),
+    EXPECT_EQ(Dispatch::HasOwnCreateNewAtom(*T, Dispatch::OwnCreateNewAtom<ZorHashTable>()),
               C.Kind == Atoms::Set);
-    EXPECT_EQ(Dispatch::IsOwn(*T, Dispatch::CreateNewAtomSlot, Dispatch::AssocCreateNewAtom()),
-              C.Kind == Atoms::Assoc);
+    EXPECT_EQ(
+        Dispatch::HasOwnCreateNewAtom(*T, Dispatch::OwnCreateNewAtom<ZorHashTableWithAssoc>()),
+        C.Kind == Atoms::Assoc);
   }
 #endif
 }
@@ -127,6 +130,41 @@ TEST(ZorHashTableDispatchTest, OwnOperationsAreRecognisedAndOverridesAreNot) {
 TEST(ZorHashTableDispatchTest, EmptyTableLooksUpOnTheGeneralPath) {
   const ZorHashTable Empty;
   EXPECT_FALSE(ZorHashTableCore::LooksUpInline(Empty));
+}
+
+// Each entry of the dispatch header's table names the function whose address
+// is recognised: under g++ the address comes from the class and member, not
+// the symbol, so only the dynamic linker's answer for the symbol checks the
+// mangled name there.
+TEST(ZorHashTableDispatchTest, EverySymbolOfTheTableIsTheOperationItNames) {
+#if !ZOR_HASH_TABLE_VTABLE_CHECK || !defined(ZOR_TEST_HAVE_DLSYM)
+  GTEST_SKIP() << "no vtable check, or no dlsym, on this platform";
+#else
+  struct Entry {
+    const char* Symbol;
+    ZorHashTableDispatch::Operation Address;
+  };
+#define ZOR_TEST_ENTRY(Class, Member, Symbol)                                                      \
+  Entry{Symbol, ZorHashTableDispatch::Own##Member<Class>()},
+  const Entry Entries[] = {ZOR_HASH_TABLE_OWN_OPERATIONS(ZOR_TEST_ENTRY)};
+#undef ZOR_TEST_ENTRY
+  for (const Entry& E : Entries) {
+    SCOPED_TRACE(E.Symbol);
+    ASSERT_NE(E.Address, nullptr);
+    EXPECT_EQ(dlsym(RTLD_DEFAULT, E.Symbol), reinterpret_cast<void*>(E.Address));
+  }
+#endif
+}
+
+// The library's index is the plain modulo of the full pointer value, whatever
+// instruction sequence the platform header chooses for it.
+TEST(ZorHashTableDispatchTest, PlatformRemainderIsTheModulo) {
+  const std::uintptr_t Values[] = {0, 1, 30, 31, 32, 0xFFFFFFFFu, UINTPTR_MAX, UINTPTR_MAX / 3};
+  const std::uintptr_t Divisors[] = {1, 2, 31, 4096, 0x7FFFFFFFu, 0xFFFFFFFFu};
+  for (const std::uintptr_t Value : Values)
+    for (const std::uintptr_t Divisor : Divisors)
+      EXPECT_EQ(ZorHashTablePlatform::Remainder(Value, Divisor), Value % Divisor)
+          << Value << " mod " << Divisor;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "ZorDebugUtilities.h"
 #include "ZorHashTable.h"
+#include "ZorHashTableGrowth.h"
 #include "ZorHashTableIterator.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,15 @@ namespace {
 
 //===-- Keys that defeat the default index --------------------------------===//
 
-// The growth bound of ZorHashTableBase.h, for a table built with at most
-// 4096 buckets whose largest count was NbElems.
-long long BucketBound(int NbElems) { return std::max(4096LL, 64LL * NbElems); }
+using Growth = ZorHashTableGrowth;
+constexpr int Floor = static_cast<int>(Growth::GrowthFloor);
+constexpr int PerElem = static_cast<int>(Growth::MaxBucketsPerElem);
+
+// The growth bound, for a table built with at most GrowthFloor buckets whose
+// largest count was NbElems.
+long long BucketBound(int NbElems) {
+  return std::max(Growth::GrowthFloor, Growth::MaxBucketsPerElem * NbElems);
+}
 
 // Puts every element in bucket 0, whatever the bucket count.
 class OneChainTable : public Exposed<ZorHashTable> {
@@ -87,7 +94,7 @@ TEST_P(HostileKeysTest, BucketArrayStaysWithinTheBoundAndEveryElementIsReachable
     Order.push_back(Ptr(I * Keys.Stride));
     ASSERT_LE(T->BucketCount(), BucketBound(T->GetNbElems())) << "after " << I << " insertions";
   }
-  EXPECT_LE(8.0 * T->BucketCount() / N, 512.0) << "bytes of buckets per element";
+  EXPECT_LE(T->BucketCount(), PerElem * N) << "buckets per element";
   EXPECT_TRUE(ZorTest::IsDoublingOf(T->BucketCount(), static_cast<int>(Keys.Count)));
   EXPECT_TRUE(IsWholeTable(*T, Order.data(), N));
 
@@ -137,34 +144,37 @@ TEST(GrowthBoundTest, OrdinaryTagsGrowAsWithoutTheBound) {
   }
 }
 
-// Past 4096 buckets a doubling waits until the table holds one element for
-// every 64 buckets it would have: 8192 at the 128th element, 16384 at the
-// 256th, not one element sooner or later.
-TEST(GrowthBoundTest, CrowdedTableDoublesAtExactly64BucketsPerElement) {
+// Past the floor a doubling waits until the table holds one element for
+// every MaxBucketsPerElem buckets it would have (with the constants of the
+// day: 8192 buckets at the 128th element, 16384 at the 256th), not one
+// element sooner or later.
+TEST(GrowthBoundTest, CrowdedTableDoublesAtExactlyTheBucketsPerElemBound) {
   OneChainTable T(1u);
   std::uintptr_t E = 0;
-  for (const int Buckets : {4096, 8192}) {
-    while (T.GetNbElems() < Buckets / 32 - 1)
+  for (const int Buckets : {Floor, Growth::NextSize(Floor)}) {
+    while (T.GetNbElems() < Growth::NextSize(Buckets) / PerElem - 1)
       T.Insert(Ptr(++E));
     EXPECT_EQ(T.BucketCount(), Buckets) << "at " << T.GetNbElems() << " elements";
     T.Insert(Ptr(++E));
-    EXPECT_EQ(T.BucketCount(), 2 * Buckets) << "at " << T.GetNbElems() << " elements";
+    EXPECT_EQ(T.BucketCount(), Growth::NextSize(Buckets)) << "at " << T.GetNbElems() << " elements";
   }
 }
 
 TEST(GrowthBoundTest, CrowdedSmallTableStillDoublesOnEveryInsertion) {
-  // One chain from one bucket: 2 buckets at the 7th element, then twice as
-  // many at each insertion up to 4096.
+  // One chain from one bucket: 2 buckets at the first insertion into a full
+  // chain, then twice as many at each insertion up to the floor.
   OneChainTable T(1u);
-  for (std::uintptr_t E = 1; E <= 6; ++E)
+  const auto Full = static_cast<std::uintptr_t>(Growth::GrowthChainLength + 1);
+  for (std::uintptr_t E = 1; E <= Full; ++E)
     T.Insert(Ptr(E));
   EXPECT_EQ(T.BucketCount(), 1);
-  for (int Doublings = 1; Doublings <= 12; ++Doublings) {
-    T.Insert(Ptr(6 + static_cast<std::uintptr_t>(Doublings)));
-    EXPECT_EQ(T.BucketCount(), 1 << Doublings);
+  std::uintptr_t E = Full;
+  for (int Buckets = 2; Buckets <= Floor; Buckets = Growth::NextSize(Buckets)) {
+    T.Insert(Ptr(++E));
+    EXPECT_EQ(T.BucketCount(), Buckets);
   }
-  T.Insert(Ptr(100));
-  EXPECT_EQ(T.BucketCount(), 4096) << "8192 buckets wait for 128 elements";
+  T.Insert(Ptr(++E));
+  EXPECT_EQ(T.BucketCount(), Floor) << "the next doubling waits for more elements";
 }
 
 // The array never shrinks: what holds after removals is the bound of the
@@ -191,22 +201,22 @@ TEST(GrowthBoundTest, BoundIsOfTheLargestCountAfterRemovalsAndRemoveAll) {
   };
 
   // Churn with at most 40 live keys: however many go through, the array
-  // stays within 4096 buckets.
+  // stays within the floor.
   for (int Round = 0; Round < 100; ++Round) {
     Add(30);
     Drop(10);
   }
   EXPECT_EQ(Largest, 40);
-  EXPECT_LE(T.BucketCount(), 4096);
+  EXPECT_LE(T.BucketCount(), Floor);
 
   // 2,000 live keys, then cut down to 10: the array keeps its size, far
-  // above 64 per element held, within 64 per element at the peak.
+  // above the bound per element held, within it per element at the peak.
   Add(1990);
   const int AtPeak = T.BucketCount();
-  EXPECT_GT(AtPeak, 4096) << "the keys are meant to grow the array past the floor";
+  EXPECT_GT(AtPeak, Floor) << "the keys are meant to grow the array past the floor";
   Drop(10);
   EXPECT_EQ(T.BucketCount(), AtPeak);
-  EXPECT_GT(T.BucketCount(), 64 * T.GetNbElems());
+  EXPECT_GT(T.BucketCount(), PerElem * T.GetNbElems());
   EXPECT_TRUE(IsWholeTable(T, Live.data(), static_cast<int>(Live.size())));
 
   // RemoveAll keeps the array too; refilling up to the old peak does not

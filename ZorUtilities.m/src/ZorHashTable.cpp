@@ -9,9 +9,6 @@
 #include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
-// The core inserts inline while the table's CreateNewAtom is this one.
-ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(SetCreateNewAtom, ZorHashTable, "12ZorHashTable")
-
 ZorHashTable::ZorHashTable() = default;
 
 ZorHashTable::ZorHashTable(unsigned int Count) : ZorHashTableBase(Count) {}
@@ -19,8 +16,9 @@ ZorHashTable::ZorHashTable(unsigned int Count) : ZorHashTableBase(Count) {}
 ZorHashTable::~ZorHashTable() = default;
 
 void ZorHashTable::Insert(const void* Element) {
-  ZorHashTableCore::Insert<ZorHashTableAtomBase>(*this, ZorHashTableDispatch::SetCreateNewAtom(),
-                                                 Element);
+  // The core inserts inline while the table's CreateNewAtom is this class's.
+  ZorHashTableCore::Insert<ZorHashTableAtomBase>(
+      *this, ZorHashTableDispatch::OwnCreateNewAtom<ZorHashTable>(), Element);
 }
 
 unsigned char ZorHashTable::Contains(const void* Element) const {

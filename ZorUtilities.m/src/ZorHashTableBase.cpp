@@ -13,6 +13,7 @@
 
 #include "ZorHashTableBase.h"
 
+#include "ZorAssertionFailed.h"
 #include "ZorHashTableCore.h"
 #include "ZorHashTableUtilities.h"
 
@@ -28,17 +29,15 @@ using Core = ZorHashTableCore;
 inline bool IsNewAtom(const ZorHashTableAtomBase* Atom, const ZorHashTableAtomBase* Probe,
                       const ZorHashTableAtomBase* FirstAtom, const ZorHashTableAtomBase* LastAtom) {
   if (Atom == Probe) {
-    KivFatalError("AssertionFailed:Atom!=Probe", nullptr, nullptr, nullptr, __FILE__, __LINE__);
+    ZOR_ASSERTION_FAILED("Atom!=Probe");
     return false;
   }
   if (Atom == FirstAtom || Atom == LastAtom) {
-    KivFatalError("AssertionFailed:Atom!=FirstAtom&&Atom!=LastAtom", nullptr, nullptr, nullptr,
-                  __FILE__, __LINE__);
+    ZOR_ASSERTION_FAILED("Atom!=FirstAtom&&Atom!=LastAtom");
     return false;
   }
   if (Atom->Elem != Probe->Elem) {
-    KivFatalError("AssertionFailed:Atom->Elem==Probe->Elem", nullptr, nullptr, nullptr, __FILE__,
-                  __LINE__);
+    ZOR_ASSERTION_FAILED("Atom->Elem==Probe->Elem");
     return false;
   }
   return true;
@@ -141,11 +140,11 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
       return;
     }
     // A null array (Allocate refused) leaves the table without buckets,
-    // which ThroughIndex refuses below.
+    // which ThroughIndexOrMiss refuses below.
     Buckets = First;
   }
   const void* Element = Probe->Elem;
-  Core::ThroughIndex(
+  Core::ThroughIndexOrMiss(
       *this, Element,
       [&](ZorHashTableAtomBase*& Chain) {
         // The duplicate check walks the chain anyway; its length decides
@@ -172,8 +171,7 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
           // array: the table is searched afresh.
           if (Core::Find(*this, Element) != Atom)
             delete Atom;
-          KivFatalError("AssertionFailed:TableUnchanged", nullptr, nullptr, nullptr, __FILE__,
-                        __LINE__);
+          ZOR_ASSERTION_FAILED("TableUnchanged");
           return;
         }
         // The call may have changed the table and restored its counts: the
@@ -183,8 +181,7 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
         if (Stored) {
           if (Stored != Atom)
             delete Atom;
-          KivFatalError("AssertionFailed:ElemStillAbsent", nullptr, nullptr, nullptr, __FILE__,
-                        __LINE__);
+          ZOR_ASSERTION_FAILED("ElemStillAbsent");
           return;
         }
         Core::LinkNewAtom(*this, Chain, Atom, ChainLength);
@@ -252,24 +249,22 @@ ZorHashTableAtomBase** ZorHashTableBase::Allocate(int Count) const {
 }
 
 int ZorHashTableBase::Resize() {
-  // Doubling wraps modulo 2^32: from 2^30 buckets up the new count is not
-  // positive, and the doubling is refused whatever Allocate gives.
-  const int NewSize = static_cast<int>(static_cast<unsigned int>(HashTableSize) * 2u);
-  if (!Core::IsWithinGrowthBound(NewSize, NbElems))
-    return -666;
+  // A count that is not positive is refused below, whatever Allocate gives.
+  const int NewSize = ZorHashTableGrowth::NextSize(HashTableSize);
+  if (!ZorHashTableGrowth::IsWithinGrowthBound(NewSize, NbElems))
+    return ZorHashTableGrowth::Refused;
   ZorHashTableAtomBase** NewBuckets = Allocate(NewSize);
   if (!NewBuckets)
-    return -666;
+    return ZorHashTableGrowth::Refused;
   if (NewBuckets == Buckets) {
     // Releasing the old array would free the new one.
-    KivFatalError("AssertionFailed:NewBuckets!=Buckets", nullptr, nullptr, nullptr, __FILE__,
-                  __LINE__);
-    return -666;
+    ZOR_ASSERTION_FAILED("NewBuckets!=Buckets");
+    return ZorHashTableGrowth::Refused;
   }
   if (NewSize <= 0) {
     // No array is kept under a count that is not positive (see InsertAtom).
     delete[] NewBuckets;
-    return -666;
+    return ZorHashTableGrowth::Refused;
   }
 
   ZorHashTableAtomBase** OldBuckets = Buckets;
@@ -301,14 +296,12 @@ int ZorHashTableBase::Resize() {
         const int NewIndex = EvalIndex(Atom->Elem);
         if (!Core::IsBucketIndex(NewIndex, NewSize)) {
           if (NewIndex < 0)
-            KivFatalError("AssertionFailed:NewIndex>=0", nullptr, nullptr, nullptr, __FILE__,
-                          __LINE__);
+            ZOR_ASSERTION_FAILED("NewIndex>=0");
           else
-            KivFatalError("AssertionFailed:NewIndex<HashTableSize", nullptr, nullptr, nullptr,
-                          __FILE__, __LINE__);
+            ZOR_ASSERTION_FAILED("NewIndex<HashTableSize");
           // Should the reporter return, the table stays at its old count.
           Restore();
-          return -666;
+          return ZorHashTableGrowth::Refused;
         }
         StashIndex(Atom, NewIndex);
       }

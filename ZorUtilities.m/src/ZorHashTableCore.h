@@ -1,11 +1,12 @@
 //===- ZorHashTableCore.h - The hash table algorithm ------------*- C++ -*-===//
 //
 // Internal to the library: chains and insertion-order links, lookup and
-// insertion with their general halves, and the growth rule. The concrete
-// tables call it with their atom kind and the address of the CreateNewAtom
-// that the library defines for that kind; it knows none of them. Its
-// out-of-line part, with InsertAtom and Resize, is ZorHashTableBase.cpp; the
-// representation invariants are stated on the class in ZorHashTableBase.h.
+// insertion with their general halves; the growth rule they apply is
+// ZorHashTableGrowth.h. The concrete tables call it with their atom kind and
+// the address of the CreateNewAtom that the library defines for that kind;
+// it knows none of them. Its out-of-line part, with InsertAtom and Resize,
+// is ZorHashTableBase.cpp; the representation invariants are stated on the
+// class in ZorHashTableBase.h.
 //
 // A probe is a local atom that a public operation builds to carry its
 // element (and the rest of its atom kind) into InsertAtom or GetIndex; it is
@@ -30,44 +31,18 @@
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableBase.h"
 #include "ZorHashTableDispatch.h"
+#include "ZorHashTableGrowth.h"
+#include "ZorHashTablePlatform.h"
 
 #include <cstdint>
 #include <new>
-
-// The inline halves are laid out as the straight line, the general halves as
-// the branch away.
-#if defined(__GNUC__)
-#define ZOR_CORE_LIKELY(Condition) __builtin_expect(!!(Condition), 1)
-#define ZOR_CORE_UNLIKELY(Condition) __builtin_expect(!!(Condition), 0)
-#else
-#define ZOR_CORE_LIKELY(Condition) (Condition)
-#define ZOR_CORE_UNLIKELY(Condition) (Condition)
-#endif
 
 struct ZorHashTableCore {
   using Table = ZorHashTableBase;
   using Atom = ZorHashTableAtomBase;
   using Operation = ZorHashTableDispatch::Operation;
 
-  //===-- The growth rule -------------------------------------------------===//
-
-  /// An insertion doubles the bucket array when the chain it joins already
-  /// held more than this many atoms: a chain of six is the sign of keys that
-  /// crowd the index, and the chain length is counted by the duplicate walk
-  /// at no extra cost.
-  static constexpr int GrowthChainLength = 5;
-  /// The bound of a doubling: to at most GrowthFloor buckets, or beyond it to
-  /// at most GrowthFactor buckets per element. Ordinary key sets stay below
-  /// it (bench/GrowthFigures.cpp); keys that share low zero bits, or an index
-  /// that crowds one chain, would otherwise double the array on every
-  /// insertion.
-  static constexpr long long GrowthFloor = 4096;
-  static constexpr long long GrowthFactor = 64;
-
-  static bool ChainAsksGrowth(int ChainLength) { return ChainLength > GrowthChainLength; }
-  static bool IsWithinGrowthBound(int NewSize, int NbElems) {
-    return NewSize <= GrowthFloor || NewSize <= GrowthFactor * NbElems;
-  }
+  using Growth = ZorHashTableGrowth;
 
   //===-- Chains and insertion order ----------------------------------------===//
 
@@ -93,8 +68,9 @@ struct ZorHashTableCore {
   /// (all that growth asks). Those first steps are unrolled and need no
   /// counter.
   static int ChainLengthIfAbsent(const Atom* A, const void* Element) {
-    static_assert(GrowthChainLength + 1 == 6, "the unroll count below is GrowthChainLength + 1");
-    constexpr int Counted = GrowthChainLength + 1;
+    static_assert(Growth::GrowthChainLength + 1 == 6,
+                  "the unroll count below is GrowthChainLength + 1");
+    constexpr int Counted = Growth::GrowthChainLength + 1;
 #pragma GCC unroll 6
     for (int Step = 0; Step < Counted; ++Step) {
       if (!A)
@@ -146,29 +122,13 @@ struct ZorHashTableCore {
 
   //===-- Buckets -----------------------------------------------------------===//
 
-  /// The library's bucket of Element under Size buckets: one division of
-  /// the full pointer width. Measured on an AMD EPYC (Zen 3), it was as fast
-  /// as a 32-bit division behind a range test for tags, and faster for heap
-  /// addresses, which take the test's other branch.
+  /// The library's bucket of Element under Size buckets: the pointer value
+  /// modulo the count, one division of the full pointer width with no range
+  /// test, so that tags and heap addresses take the same path.
   static std::uintptr_t OwnIndex(const void* Element, int Size) {
-    const auto Value = reinterpret_cast<std::uintptr_t>(Element);
-    const auto Divisor = static_cast<std::uintptr_t>(static_cast<unsigned int>(Size));
-#if defined(__clang__) && defined(__x86_64__)
-    // clang's generic x86-64 tuning turns a 64-bit division into a test and
-    // a 32-bit division when both operands fit: three more instructions on
-    // every lookup, and a branch that heap keys and tags take differently.
-    // The high half is cleared inside the statement, so that no register
-    // has to hold a zero around it.
-    std::uint64_t Quotient = Value;
-    std::uint64_t Remainder;
-    __asm__("xorl %%edx, %%edx\n\tdivq %2"
-            : "+a"(Quotient), "=&d"(Remainder)
-            : "r"(std::uint64_t{Divisor})
-            : "cc");
-    return Remainder;
-#else
-    return Value % Divisor;
-#endif
+    return ZorHashTablePlatform::Remainder(
+        reinterpret_cast<std::uintptr_t>(Element),
+        static_cast<std::uintptr_t>(static_cast<unsigned int>(Size)));
   }
 
   /// An index in [0, Size). One unsigned comparison covers both a negative
@@ -181,7 +141,7 @@ struct ZorHashTableCore {
   /// OnMiss() when Index is outside the array. Indexing with the unsigned
   /// value spares the sign extension.
   template <class OnChain, class OnMiss>
-  static auto AtIndex(const Table& T, int Index, OnChain F, OnMiss Miss) {
+  static auto AtIndexOrMiss(const Table& T, int Index, OnChain F, OnMiss Miss) {
     if (!IsBucketIndex(Index, T.HashTableSize))
       return Miss();
     return F(T.Buckets[static_cast<unsigned int>(Index)]);
@@ -192,10 +152,10 @@ struct ZorHashTableCore {
   /// checked, then OnChain(Chain); OnMiss() without an array or for a
   /// refused index.
   template <class OnChain, class OnMiss>
-  static auto ThroughIndex(const Table& T, const void* Element, OnChain F, OnMiss Miss) {
+  static auto ThroughIndexOrMiss(const Table& T, const void* Element, OnChain F, OnMiss Miss) {
     if (!T.Buckets)
       return Miss();
-    return AtIndex(T, T.EvalIndex(Element), F, Miss);
+    return AtIndexOrMiss(T, T.EvalIndex(Element), F, Miss);
   }
 
   /// The chain of Element under the library's index, once LooksUpInline(T)
@@ -208,11 +168,9 @@ struct ZorHashTableCore {
 
   /// True when a lookup by element may run inline: with the library's index
   /// and a bucket array. An empty table goes the general way, which leaves
-  /// the inline half a single way to miss. The index is tested first, under
-  /// both compilers: by callgrind's count the library's tables cost the same
-  /// either way and a derived table's lookup three instructions less
-  /// (bench/callgrind.sh); paired timings of both orders, pinned and
-  /// alternated in one run, differed by less than their noise.
+  /// the inline half a single way to miss. The index is tested first: that
+  /// order spares a derived table's lookup a few instructions and costs the
+  /// library's tables none.
   static bool LooksUpInline(const Table& T) {
     return ZorHashTableDispatch::HasOwnIndex(T) && T.Buckets;
   }
@@ -233,13 +191,22 @@ struct ZorHashTableCore {
   template <class TableRef, class OnChain>
   [[gnu::noinline]] static auto LookUpGeneral(TableRef& T, const void* Element, OnChain F) {
     using Result = decltype(F(T, OwnChain(T, Element), Element));
-    return ThroughIndex(
+    return ThroughIndexOrMiss(
         T, Element, [&](Atom*& Chain) { return F(T, Chain, Element); }, [] { return Result(); });
   }
 
   static Atom* Find(const Table& T, const void* Element) {
     return LookUp(T, Element,
                   [](const Table&, Atom* Chain, const void* E) { return FindInChain(Chain, E); });
+  }
+
+  /// OnAtom(the atom of Element, or null): what an operation reads from the
+  /// atom, read in the lookup, whose general half then keeps its tail call.
+  /// A miss of the general half gives the result type's zero, as LookUp's.
+  template <class OnAtom> static auto WithAtomOf(const Table& T, const void* Element, OnAtom F) {
+    return LookUp(T, Element, [F](const Table&, Atom* Chain, const void* E) {
+      return F(static_cast<const Atom*>(FindInChain(Chain, E)));
+    });
   }
 
   static unsigned char Contains(const Table& T, const void* Element) {
@@ -283,21 +250,17 @@ struct ZorHashTableCore {
   /// PrevInOrder) as the stored atom.
   template <class AtomKind, class... Payload>
   static void Insert(Table& T, Operation OwnCreateNewAtom, const void* Element, Payload... Data) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-    if (T.Buckets &&
-        ZorHashTableDispatch::IsOwn(T, ZorHashTableDispatch::CreateNewAtomSlot, OwnCreateNewAtom)) {
+    if (T.Buckets && ZorHashTableDispatch::HasOwnCreateNewAtom(T, OwnCreateNewAtom)) {
       if (ZOR_CORE_LIKELY(ZorHashTableDispatch::HasOwnIndex(T)))
-        return InsertInline<true, AtomKind>(T, Element, Data...);
-      return InsertInline<false, AtomKind>(T, Element, Data...);
+        return InsertWithoutProbe<true, AtomKind>(T, Element, Data...);
+      return InsertWithoutProbe<false, AtomKind>(T, Element, Data...);
     }
-#else
-    (void)OwnCreateNewAtom;
-#endif
     InsertThroughProbe<AtomKind>(T, Element, Data...);
   }
 
-  /// The inline insertion: the duplicate walk, then a heap atom of kind
-  /// AtomKind built already linked, and counted. An insertion that may grow
+  /// The insertion of the inline half, without a probe or CreateNewAtom: the
+  /// duplicate walk, then a heap atom of kind AtomKind built already linked,
+  /// and counted. An insertion that may grow
   /// the array (a handful per doubling) takes the general path instead, so
   /// that this one calls nothing but operator new. Out of line, like the
   /// general path, so that the choice between them saves no registers.
@@ -305,14 +268,13 @@ struct ZorHashTableCore {
   /// EvalIndex gives it (a derived table that changes the index alone, such
   /// as a heap-key table), checked as on the general path.
   template <bool LibraryIndex, class AtomKind, class... Payload>
-  [[gnu::noinline]] static void InsertInline(Table& T, const void* Element, Payload... Data) {
+  [[gnu::noinline]] static void InsertWithoutProbe(Table& T, const void* Element, Payload... Data) {
     Atom** Head;
     if constexpr (LibraryIndex) {
       Head = &OwnChain(T, Element);
     } else {
-      // AtIndex written out: through it, clang keeps the array and the index
-      // in two registers, not the chain's address in one, and saves one
-      // more (three instructions per insertion).
+      // AtIndexOrMiss written out: through it, clang keeps the array and the
+      // index in two registers instead of the chain's address in one.
       const int Index = T.EvalIndex(Element);
       if (!IsBucketIndex(Index, T.HashTableSize))
         return;
@@ -322,7 +284,7 @@ struct ZorHashTableCore {
     const int ChainLength = ChainLengthIfAbsent(Chain, Element);
     if (ChainLength < 0)
       return;
-    if (ChainAsksGrowth(ChainLength))
+    if (Growth::ChainAsksGrowth(ChainLength))
       return InsertThroughProbe<AtomKind>(T, Element, Data...);
     // The links are read after the allocation, so the atom is written once.
     void* Memory = ::operator new(sizeof(AtomKind));
@@ -336,8 +298,8 @@ struct ZorHashTableCore {
   }
 
   /// The general insertion: a probe of the table's atom kind through
-  /// InsertAtom, which calls every override. Out of line so that the inline
-  /// path keeps no probe and no frame.
+  /// InsertAtom, which calls every override. Out of line so that
+  /// InsertWithoutProbe keeps no probe and no frame.
   template <class ProbeAtom, class... Payload>
   [[gnu::noinline]] static void InsertThroughProbe(Table& T, const void* Element, Payload... Data) {
     const ProbeAtom Probe(Element, Data...);
@@ -351,7 +313,7 @@ struct ZorHashTableCore {
     A->NextInOrder = nullptr;
     A->PrevInOrder = T.LastAtom;
     Append(T, A, T.LastAtom);
-    if (ChainAsksGrowth(ChainLength))
+    if (Growth::ChainAsksGrowth(ChainLength))
       T.Resize();
   }
 };

@@ -19,7 +19,9 @@
 #ifndef ZORHASHTABLEDISPATCH_H
 #define ZORHASHTABLEDISPATCH_H
 
+#include "ZorHashTable.h"
 #include "ZorHashTableBase.h"
+#include "ZorHashTableWithAssoc.h"
 
 #include <cstring>
 
@@ -54,13 +56,26 @@ inline bool IsOwn(const ZorHashTableBase& Table, int Slot, Operation Own) {
 
 } // namespace ZorHashTableDispatch
 
-// How each compiler names the library's own operations, only to take their
-// addresses; they are never called through these names.
-//
-// ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(Function, Class, MangledClass) defines
-// ZorHashTableDispatch::Function(), the address of Class::CreateNewAtom;
-// MangledClass is the class's name as the ABI mangles it ("12ZorHashTable").
-// It is used where Class is defined, and a wrong name fails at link time.
+// The library's own operations that the core recognises, one entry each:
+// X(Class, Member, Symbol), Symbol being Class::Member as the Itanium ABI
+// mangles it. The sources and tests/ZorHashTableDispatchTest.cpp take the
+// addresses from here, as OwnEvalIndex<Class>() and
+// OwnCreateNewAtom<Class>(); a class without an entry fails at link time.
+#define ZOR_HASH_TABLE_OWN_OPERATIONS(X)                                                           \
+  X(ZorHashTableBase, EvalIndex, "_ZNK16ZorHashTableBase9EvalIndexEPKv")                           \
+  X(ZorHashTable, CreateNewAtom, "_ZNK12ZorHashTable13CreateNewAtomEPK20ZorHashTableAtomBase")     \
+  X(ZorHashTableWithAssoc, CreateNewAtom,                                                          \
+    "_ZNK21ZorHashTableWithAssoc13CreateNewAtomEPK20ZorHashTableAtomBase")
+
+namespace ZorHashTableDispatch {
+/// The address of Class's own EvalIndex or CreateNewAtom, as its vtable
+/// holds it (null where nothing is recognised).
+template <class Class> Operation OwnEvalIndex();
+template <class Class> Operation OwnCreateNewAtom();
+} // namespace ZorHashTableDispatch
+
+// How each compiler names the operations, only to take their addresses; they
+// are never called through these names.
 #if ZOR_HASH_TABLE_VTABLE_CHECK && defined(__clang__)
 // clang: the operation declared under its symbol.
 #define ZOR_DISPATCH_STRINGIFY_(X) #X
@@ -68,56 +83,48 @@ inline bool IsOwn(const ZorHashTableBase& Table, int Slot, Operation Own) {
 // A string literal cannot be parenthesised inside an assembler label.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOR_DISPATCH_SYMBOL(Name) __asm__(ZOR_DISPATCH_STRINGIFY(__USER_LABEL_PREFIX__) Name)
-#define ZOR_DISPATCH_OWN(Function, Name)                                                           \
-  namespace ZorHashTableDispatch {                                                                 \
-  void Function##Symbol() ZOR_DISPATCH_SYMBOL(Name);                                               \
-  inline Operation Function() { return &Function##Symbol; }                                        \
-  }
-#define ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(Function, Class, MangledClass)                          \
-  ZOR_DISPATCH_OWN(Function, "_ZNK" MangledClass "13CreateNewAtomEPK20ZorHashTableAtomBase")
-ZOR_DISPATCH_OWN(OwnEvalIndex, "_ZNK16ZorHashTableBase9EvalIndexEPKv")
+#define ZOR_DISPATCH_OWN(Class, Member, Symbol)                                                    \
+  void Own##Member##Of##Class() ZOR_DISPATCH_SYMBOL(Symbol);                                       \
+  template <> inline Operation Own##Member<Class>() { return &Own##Member##Of##Class; }
 #elif ZOR_HASH_TABLE_VTABLE_CHECK
 // g++: a pointer-to-member constant converts to the address of the very
 // function it names (a GNU extension), taken through a class derived from
 // Class, since the operations are protected. (Symbol declarations, as for
 // clang, would clash with the definitions under g++'s link-time
 // optimisation.)
-#define ZOR_DISPATCH_PMF_BEGIN                                                                     \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpmf-conversions\"")
-#define ZOR_DISPATCH_PMF_END _Pragma("GCC diagnostic pop")
-ZOR_DISPATCH_PMF_BEGIN
-namespace ZorHashTableDispatch {
-struct BaseAccess : ZorHashTableBase {
-  static Operation EvalIndexOf() { return __extension__(Operation)(&BaseAccess::EvalIndex); }
-};
-inline Operation OwnEvalIndex() { return BaseAccess::EvalIndexOf(); }
-} // namespace ZorHashTableDispatch
-ZOR_DISPATCH_PMF_END
-#define ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(Function, Class, MangledClass)                          \
-  ZOR_DISPATCH_PMF_BEGIN                                                                           \
-  namespace ZorHashTableDispatch {                                                                 \
-  struct Function##Access : Class {                                                                \
-    static Operation Of() { return __extension__(Operation)(&Function##Access::CreateNewAtom); }   \
+#define ZOR_DISPATCH_OWN(Class, Member, Symbol)                                                    \
+  struct Own##Member##Of##Class : Class {                                                          \
+    static Operation Address() {                                                                   \
+      return __extension__(Operation)(&Own##Member##Of##Class::Member);                            \
+    }                                                                                              \
   };                                                                                               \
-  inline Operation Function() { return Function##Access::Of(); }                                   \
-  }                                                                                                \
-  ZOR_DISPATCH_PMF_END
+  template <> inline Operation Own##Member<Class>() { return Own##Member##Of##Class::Address(); }
 #else
-#define ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(Function, Class, MangledClass)                          \
-  namespace ZorHashTableDispatch {                                                                 \
-  inline Operation Function() { return nullptr; }                                                  \
-  }
+#define ZOR_DISPATCH_OWN(Class, Member, Symbol)                                                    \
+  template <> inline Operation Own##Member<Class>() { return nullptr; }
+#endif
+
+#if ZOR_HASH_TABLE_VTABLE_CHECK && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#endif
+namespace ZorHashTableDispatch {
+ZOR_HASH_TABLE_OWN_OPERATIONS(ZOR_DISPATCH_OWN)
+} // namespace ZorHashTableDispatch
+#if ZOR_HASH_TABLE_VTABLE_CHECK && !defined(__clang__)
+#pragma GCC diagnostic pop
 #endif
 
 namespace ZorHashTableDispatch {
 /// True when the table's EvalIndex is the library's own.
 inline bool HasOwnIndex(const ZorHashTableBase& Table) {
-#if ZOR_HASH_TABLE_VTABLE_CHECK
-  return IsOwn(Table, EvalIndexSlot, OwnEvalIndex());
-#else
-  (void)Table;
-  return false;
-#endif
+  return IsOwn(Table, EvalIndexSlot, OwnEvalIndex<ZorHashTableBase>());
+}
+
+/// True when the table's CreateNewAtom is Own, the address of the library's
+/// own CreateNewAtom of the table's atom kind.
+inline bool HasOwnCreateNewAtom(const ZorHashTableBase& Table, Operation Own) {
+  return IsOwn(Table, CreateNewAtomSlot, Own);
 }
 } // namespace ZorHashTableDispatch
 

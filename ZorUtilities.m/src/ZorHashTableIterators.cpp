@@ -1,6 +1,7 @@
 //===- ZorHashTableIterators.cpp - Reference-counted cursors ---------------===//
 #include "ZorHashTableBaseIterator.h"
 
+#include "ZorAssertionFailed.h"
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableIteratorImpl.h"
 
@@ -16,8 +17,7 @@ ZorHashTableBaseIterator::~ZorHashTableBaseIterator() {
 
 int ZorHashTableBaseIterator::AddRef() {
   if (RefCount == INT_MAX) {
-    KivFatalError("AssertionFailed:RefCount<INT_MAX", nullptr, nullptr, nullptr, __FILE__,
-                  __LINE__);
+    ZOR_ASSERTION_FAILED("RefCount<INT_MAX");
     // Should the reporter return, the count stays: the iterator then outlives
     // its references rather than dying under one of them.
     return RefCount;

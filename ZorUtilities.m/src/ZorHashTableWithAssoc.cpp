@@ -14,10 +14,6 @@
 #include "ZorHashTableCore.h"
 #include "ZorHashTableIteratorImpl.h"
 
-// The core inserts inline while the table's CreateNewAtom is this one.
-ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
-                                   "21ZorHashTableWithAssoc")
-
 namespace {
 inline ZorHashTableAtomWithAssoc* AsAssocAtom(ZorHashTableAtomBase* Atom) {
   return static_cast<ZorHashTableAtomWithAssoc*>(Atom);
@@ -32,8 +28,9 @@ ZorHashTableWithAssoc::ZorHashTableWithAssoc(unsigned int Count) : ZorHashTableB
 ZorHashTableWithAssoc::~ZorHashTableWithAssoc() = default;
 
 void ZorHashTableWithAssoc::Insert(const void* Element, const void* Assoc) {
+  // The core inserts inline while the table's CreateNewAtom is this class's.
   ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
-      *this, ZorHashTableDispatch::AssocCreateNewAtom(), Element, Assoc);
+      *this, ZorHashTableDispatch::OwnCreateNewAtom<ZorHashTableWithAssoc>(), Element, Assoc);
 }
 
 unsigned char ZorHashTableWithAssoc::Contains(const void* Element) const {
@@ -59,17 +56,13 @@ unsigned char ZorHashTableWithAssoc::GetAssoc(int Position, void*& Assoc) const 
 
 unsigned char ZorHashTableWithAssoc::GetAssoc(const void* Element, void*& Assoc) const {
   Assoc = nullptr;
-  return ZorHashTableCore::LookUp(*this, Element,
-                                  [&Assoc](const ZorHashTableBase&, ZorHashTableAtomBase* Chain,
-                                           const void* E) -> unsigned char {
-                                    const ZorHashTableAtomBase* Atom =
-                                        ZorHashTableCore::FindInChain(Chain, E);
-                                    if (!Atom)
-                                      return 0;
-                                    Assoc =
-                                        static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
-                                    return 1;
-                                  });
+  return ZorHashTableCore::WithAtomOf(
+      *this, Element, [&Assoc](const ZorHashTableAtomBase* Atom) -> unsigned char {
+        if (!Atom)
+          return 0;
+        Assoc = static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc;
+        return 1;
+      });
 }
 
 unsigned char ZorHashTableWithAssoc::GetElemAndAssoc(int Position, void*& Element,

@@ -11,25 +11,34 @@
 
 #include <cstdint>
 
-// The tag tables make their atoms with ZorHashTableWithAssoc's CreateNewAtom.
-ZOR_HASH_TABLE_OWN_CREATE_NEW_ATOM(AssocCreateNewAtom, ZorHashTableWithAssoc,
-                                   "21ZorHashTableWithAssoc")
-
+// Both tag tables are a ZorHashTableWithAssoc of tags, with its atoms and
+// its CreateNewAtom: the operations are written once, here, for both classes.
 namespace {
 // Zero extension: tags 0..2^32-1 give as many distinct element values.
 inline const void* TagElement(unsigned int Tag) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
 }
 
+inline void InsertTag(ZorHashTableWithAssoc& Table, unsigned int Tag, const void* Assoc) {
+  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
+      Table, ZorHashTableDispatch::OwnCreateNewAtom<ZorHashTableWithAssoc>(), TagElement(Tag),
+      Assoc);
+}
+
+inline void RemoveTag(ZorHashTableWithAssoc& Table, unsigned int Tag) {
+  ZorHashTableCore::Remove(Table, TagElement(Tag));
+}
+
+inline unsigned char ContainsTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
+  return ZorHashTableCore::Contains(Table, TagElement(Tag));
+}
+
 // The stored pointer of the tag's atom; null for no atom, so the result is
 // null both for an absent tag and for one stored with null.
 inline void* AssocOfTag(const ZorHashTableWithAssoc& Table, unsigned int Tag) {
-  return ZorHashTableCore::LookUp(
-      Table, TagElement(Tag),
-      [](const ZorHashTableBase&, ZorHashTableAtomBase* Chain, const void* E) {
-        const ZorHashTableAtomBase* Atom = ZorHashTableCore::FindInChain(Chain, E);
-        return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
-      });
+  return ZorHashTableCore::WithAtomOf(Table, TagElement(Tag), [](const ZorHashTableAtomBase* Atom) {
+    return Atom ? static_cast<const ZorHashTableAtomWithAssoc*>(Atom)->Assoc : nullptr;
+  });
 }
 } // namespace
 
@@ -38,16 +47,13 @@ ZorVertexTagVertexHashTable::ZorVertexTagVertexHashTable() = default;
 ZorVertexTagVertexHashTable::~ZorVertexTagVertexHashTable() = default;
 
 void ZorVertexTagVertexHashTable::Insert(unsigned int Tag, const ZorVertex* Vertex) {
-  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
-      *this, ZorHashTableDispatch::AssocCreateNewAtom(), TagElement(Tag), Vertex);
+  InsertTag(*this, Tag, Vertex);
 }
 
-void ZorVertexTagVertexHashTable::Remove(unsigned int Tag) {
-  ZorHashTableCore::Remove(*this, TagElement(Tag));
-}
+void ZorVertexTagVertexHashTable::Remove(unsigned int Tag) { RemoveTag(*this, Tag); }
 
 unsigned char ZorVertexTagVertexHashTable::Contains(unsigned int Tag) const {
-  return ZorHashTableCore::Contains(*this, TagElement(Tag));
+  return ContainsTag(*this, Tag);
 }
 
 ZorVertex* ZorVertexTagVertexHashTable::GetVertexFromTag(unsigned int Tag) const {
@@ -59,16 +65,13 @@ ZorFaceTagFaceHashTable::ZorFaceTagFaceHashTable() = default;
 ZorFaceTagFaceHashTable::~ZorFaceTagFaceHashTable() = default;
 
 void ZorFaceTagFaceHashTable::Insert(unsigned int Tag, const ZorFace* Face) {
-  ZorHashTableCore::Insert<ZorHashTableAtomWithAssoc>(
-      *this, ZorHashTableDispatch::AssocCreateNewAtom(), TagElement(Tag), Face);
+  InsertTag(*this, Tag, Face);
 }
 
-void ZorFaceTagFaceHashTable::Remove(unsigned int Tag) {
-  ZorHashTableCore::Remove(*this, TagElement(Tag));
-}
+void ZorFaceTagFaceHashTable::Remove(unsigned int Tag) { RemoveTag(*this, Tag); }
 
 unsigned char ZorFaceTagFaceHashTable::Contains(unsigned int Tag) const {
-  return ZorHashTableCore::Contains(*this, TagElement(Tag));
+  return ContainsTag(*this, Tag);
 }
 
 ZorFace* ZorFaceTagFaceHashTable::GetFaceFromTag(unsigned int Tag) const {

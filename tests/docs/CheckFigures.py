@@ -26,18 +26,31 @@ MEASURED = [
     ("a decimal number", re.compile(r"(?<![\d.])\d+\.\d+(?![\d.])")),
 ]
 
-# Design constants and facts of the interface, not measurements.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from DocProse import comment_lines, growth_constants, prose_lines  # noqa: E402
+
+
+def growth_allowed(root):
+    """The growth rule's constants as prose states them, from the code: a
+    constant changed there turns its old figure in the prose into a finding."""
+    rule = growth_constants(root)
+    floor, per_elem = rule["GrowthFloor"], rule["MaxBucketsPerElem"]
+    return {
+        f"{floor} buckets": "the growth bound's floor",
+        f"{per_elem} x": "the growth bound's ratio (per element, of the largest element count)",
+        f"{per_elem} buckets": "the growth bound's ratio, per element",
+        f"{rule['GrowthChainLength'] + 1} x N": "atoms a chain before growth, from the growth rule",
+    }
+
+
+# Design constants and facts of the interface, not measurements (with those
+# of growth_allowed).
 ALLOWED = {
     "31 buckets": "the bucket count a table starts with",
-    "4096 buckets": "the growth bound's floor",
-    "64 x NbElems": "the growth bound's ratio",
-    "64 x": "the growth bound's ratio (64 x the largest element count)",
-    "64 buckets": "the growth bound's ratio, per element",
     "48 or 56 bytes": "the size of an atom on a 64-bit target (three or four pointers and a vtable)",
     "8 bytes a tag": "one chain head (a pointer) per bucket, one bucket a tag",
     "12 bytes an element": "one and a half chain heads per element",
     "2^30 buckets (8 GiB": "the largest bucket count and its array of pointers",
-    "6 x N": "six atoms a chain before growth, from the growth rule",
     "N + N / 2 buckets": "the mixed index's presized count, a formula",
     "512 bytes": "the record stride from which the growth bound keeps chains long (2^9, nine low zero bits)",
     "2^29 bytes": "the bit set's largest block",
@@ -50,31 +63,8 @@ ALLOWED = {
 }
 
 
-def prose_lines(path):
-    """(line number, text) of what a reader reads as prose in a markdown file."""
-    fence = None
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            match = re.match(r"^(```+|~~~+)", line)
-            if fence is None and match:
-                fence = match.group(1)
-            elif fence is not None and line.strip() == fence:
-                fence = None
-            elif fence is None:
-                yield number, line
-
-
-def comment_lines(path):
-    """(line number, text) of a header's comments."""
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            at = line.find("//")
-            if at >= 0:
-                yield number, line[at:]
-
-
-def figures(text):
-    for allowed in ALLOWED:
+def figures(text, allowed_phrases):
+    for allowed in allowed_phrases:
         text = text.replace(allowed, " " * len(allowed))
     text = re.sub(r"\b\d+\.\d+\.\d+\b", "", text)  # version numbers
     text = re.sub(r"\b\d{8}_\d{6}\.\d{3}\b", "", text)  # the time stamp's format
@@ -88,10 +78,12 @@ def main():
     sources = [(os.path.join(root, "README.md"), prose_lines),
                (os.path.join(root, "docs", "mainpage.md"), prose_lines)]
     sources += [(h, comment_lines) for h in sorted(glob.glob(os.path.join(root, "interfaces", "*.h")))]
+    # Longest first, so that no phrase is blanked inside a longer one.
+    allowed = sorted({**ALLOWED, **growth_allowed(root)}, key=len, reverse=True)
     found = 0
     for path, lines in sources:
         for number, line in lines(path):
-            for what, figure in figures(line):
+            for what, figure in figures(line, allowed):
                 found += 1
                 print(f"{os.path.relpath(path, root)}:{number}: {what} typed by hand: {figure!r}")
     if found:

@@ -26,6 +26,7 @@
 
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
+#include "ZorHashTableGrowth.h"
 #include "ZorHashTableIterator.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorHashTableWithAssocIterator.h"
@@ -272,10 +273,10 @@ public:
     const auto ChainLength = std::count_if(Order.begin(), Order.end(), [&](const Entry& Stored) {
       return IndexOf(Stored.Element) == Index;
     });
-    // The growth bound of ZorHashTableBase.h: 4096 buckets, or 64 per element
-    // (counting the one that goes in).
-    const bool WithinBound = Doubled() <= 4096 || Doubled() <= 64LL * (NbElems() + 1);
-    return Index >= 0 && ChainLength > 5 && WithinBound && CanAllocate(Doubled());
+    // The bound counts the element that goes in.
+    using Growth = ZorHashTableGrowth;
+    return Index >= 0 && Growth::ChainAsksGrowth(static_cast<int>(ChainLength)) &&
+           Growth::IsWithinGrowthBound(Doubled(), NbElems() + 1) && CanAllocate(Doubled());
   }
 
   /// The first insertion's bucket array; false when Allocate refuses it.
@@ -323,7 +324,7 @@ private:
                         [Element](const Entry& E) { return E.Element == Element; });
   }
   bool CanAllocate(int Count) const { return Count > 0 && (!MaxBuckets || Count <= MaxBuckets); }
-  int Doubled() const { return static_cast<int>(static_cast<unsigned int>(Size) * 2u); }
+  int Doubled() const { return ZorHashTableGrowth::NextSize(Size); }
 
   int IndexOf(std::uintptr_t Element) const {
     if (Bucket)
