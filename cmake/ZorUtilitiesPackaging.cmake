@@ -155,12 +155,53 @@ foreach(Line IN LISTS LicenseLines)
 endforeach()
 string(REGEX REPLACE "^ \\.\n( \\.\n)*" "" LicenseText "${LicenseText}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${ZorDebDir}/copyright @ONLY)
+
+# One date for everything in the packages that has one: the change log's
+# and, clamped to it by dpkg-deb, every file's (FixPackages.cmake). It is
+# SOURCE_DATE_EPOCH when set, else the checked-out commit's, else the time
+# CHANGELOG.md was last changed; never the time of the build, so that two
+# builds of one commit give the same packages.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ZorDebEpoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(ZorDebEpoch "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE ZorDebEpoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE Result ERROR_QUIET)
+    if(NOT Result EQUAL 0)
+      set(ZorDebEpoch "")
+    endif()
+  endif()
+  if(NOT ZorDebEpoch MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CHANGELOG.md ZorDebEpoch "%s" UTC)
+  endif()
+endif()
+if(NOT ZorDebEpoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${ZorDebEpoch}', not a number of seconds")
+endif()
+# string(TIMESTAMP) formats SOURCE_DATE_EPOCH when the environment has it.
+set(ZorEpochWasSet "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${ZorDebEpoch})
 string(TIMESTAMP ZorDebDate "%a, %d %b %Y %H:%M:%S +0000" UTC)
+if(ZorEpochWasSet STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
+set(CPACK_ZOR_SOURCE_DATE_EPOCH ${ZorDebEpoch})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${ZorDebDir}/changelog @ONLY)
 find_program(ZORUTILITIES_GZIP gzip)
 if(ZORUTILITIES_GZIP)
   execute_process(COMMAND ${ZORUTILITIES_GZIP} -9nc ${ZorDebDir}/changelog
                   OUTPUT_FILE ${ZorDebDir}/changelog.gz)
+endif()
+# lintian's package-name-doesnt-match-sonames on the stand-in is intended: its
+# overrides file, in the package, says why.
+if(NOT ZORUTILITIES_USE_EXTERNAL_SYSKERN)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/syskern.lintian-overrides.in
+                 ${ZorDebDir}/lintian/${CPACK_DEBIAN_SYSKERNRUNTIME_PACKAGE_NAME} @ONLY)
+  install(FILES ${ZorDebDir}/lintian/${CPACK_DEBIAN_SYSKERNRUNTIME_PACKAGE_NAME}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT SyskernRuntime EXCLUDE_FROM_ALL)
 endif()
 foreach(Component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${Component} Package)
