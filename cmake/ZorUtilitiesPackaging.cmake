@@ -7,6 +7,8 @@
 #                               link and the GDB pretty-printers (Development)
 #   libzorutilities-syskern1    the bundled SYSKERN stand-in (SyskernRuntime)
 #   libzorutilities-syskern-dev its header and .so link (SyskernDevelopment)
+#   libzorutilities-doc         the HTML API reference, when doxygen built it
+#                               (Reference)
 #   <each>-dbgsym               the separate debug information, when the build
 #                               has any (-g, as dpkg-buildflags gives it)
 #
@@ -91,6 +93,21 @@ the bundled stand-in for the platform library SYSKERN.")
     "libzorutilities-syskern${ZORUTILITIES_SOVERSION} (= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_SYSKERNDEVELOPMENT_PACKAGE_PROVIDES libsyskern-dev)
   set(CPACK_DEBIAN_SYSKERNDEVELOPMENT_PACKAGE_CONFLICTS libsyskern-dev)
+endif()
+
+if(ZORUTILITIES_HTML_REFERENCE)
+  list(APPEND CPACK_COMPONENTS_ALL Reference)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_NAME libzorutilities-doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_SECTION doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_REFERENCE_DESCRIPTION
+    "Insertion-ordered pointer hash tables - API reference
+${ZorDebDescription} This package holds the API reference in HTML, in
+/usr/share/doc/ZorUtilities/html.")
+  # Registered with doc-base, which lists it in the system's documentation.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/doc-base.in ${ZorDebDir}/doc-base/libzorutilities-doc @ONLY)
+  install(FILES ${ZorDebDir}/doc-base/libzorutilities-doc DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+          COMPONENT Reference EXCLUDE_FROM_ALL)
 endif()
 
 # The control files of the library packages. shlibs and symbols name the

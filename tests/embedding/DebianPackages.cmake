@@ -65,6 +65,11 @@ if(DebFlags)
   endforeach()
   file(GLOB RuntimeDbgsym ${Build}/packages/libzorutilities${SOVERSION}-dbgsym_${VERSION}_*.ddeb)
 endif()
+# The HTML reference, when doxygen built it.
+if(EXISTS ${Build}/docs/html/index.html)
+  list(APPEND Expected libzorutilities-doc)
+  file(GLOB Doc ${Build}/packages/libzorutilities-doc_${VERSION}_all.deb)
+endif()
 list(TRANSFORM Made REPLACE "_.*" "")
 list(SORT Made)
 list(SORT Expected)
@@ -176,6 +181,29 @@ foreach(File IN LISTS DevFiles)
     message(FATAL_ERROR "libzorutilities-dev holds a file of another package: ${File}")
   endif()
 endforeach()
+
+# The reference: the pages a user opens, for every architecture.
+if(Doc)
+  step("extract the reference" COMMAND ${DPKG_DEB} -x ${Doc} ${Work}/Doc)
+  step("extract the reference into the common root" COMMAND ${DPKG_DEB} -x ${Doc} ${Root})
+  tree(${Work}/Doc DocFiles)
+  foreach(File IN ITEMS usr/share/doc/ZorUtilities/html/index.html
+                        usr/share/doc/ZorUtilities/html/classZorHashTable.html
+                        usr/share/doc/libzorutilities-doc/copyright
+                        usr/share/doc-base/libzorutilities-doc)
+    if(NOT File IN_LIST DocFiles)
+      message(FATAL_ERROR "libzorutilities-doc lacks ${File}")
+    endif()
+  endforeach()
+  list(FILTER DocFiles EXCLUDE REGEX "^usr/share/doc/(ZorUtilities/html|libzorutilities-doc)/|^usr/share/doc-base/libzorutilities-doc$")
+  if(DocFiles)
+    message(FATAL_ERROR "libzorutilities-doc holds more than the reference: ${DocFiles}")
+  endif()
+  control(${Doc} Architecture DocArchitecture)
+  if(NOT DocArchitecture STREQUAL "all")
+    message(FATAL_ERROR "libzorutilities-doc is for architecture ${DocArchitecture}, not all")
+  endif()
+endif()
 
 # The copyright file is the licence, machine-readable; the change log a
 # Debian one of this version.
