@@ -264,7 +264,7 @@ def main():
                     continue
                 problems, summary = check_page(browser, "file://" + urllib.request.pathname2url(path))
                 print(f"{'FAIL' if problems else 'ok'} {page}: {summary}")
-                for problem in problems:
+                for problem in dict.fromkeys(problems):  # each once, in order
                     print(f"  {problem}")
                 failed |= bool(problems)
         finally:
