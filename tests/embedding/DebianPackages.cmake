@@ -431,14 +431,22 @@ file(GLOB Second RELATIVE ${Build}/packages ${Build}/packages/*.*deb)
 if(NOT First STREQUAL Second)
   message(FATAL_ERROR "the second build made\n  ${Second}\nthe first\n  ${First}")
 endif()
-foreach(Deb IN LISTS First)
+# A sanitizer build is not: AddressSanitizer names each link-time optimisation
+# partition's temporary file in the library's data. Its packages without
+# machine code are still compared.
+set(Compared ${First})
+if(CXX_FLAGS MATCHES "-fsanitize")
+  list(FILTER Compared EXCLUDE REGEX "^libzorutilities(-syskern)?${SOVERSION}(-dbgsym)?_")
+  message(STATUS "a sanitizer build: the libraries' packages are not compared")
+endif()
+foreach(Deb IN LISTS Compared)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${Work}/first-packages/${Deb}
                           ${Build}/packages/${Deb} RESULT_VARIABLE Differ)
   if(Differ)
     message(FATAL_ERROR "${Deb} differs between two builds of one tree")
   endif()
 endforeach()
-message(STATUS "two builds gave the same packages: ${First}")
+message(STATUS "two builds gave the same packages: ${Compared}")
 set(ENV{SOURCE_DATE_EPOCH} 1700000000)
 step("configure with SOURCE_DATE_EPOCH"
      COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Work}/epoch-build ${Common} ${LibraryOnly}
