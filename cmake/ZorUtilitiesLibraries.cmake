@@ -52,7 +52,8 @@ endfunction()
 
 # The stand-in's file is libSYSKERN.so, the name a parent's own SYSKERN library
 # has unless it is renamed: installed (or built into one output directory),
-# one file would silently replace the other. Checked once the parent's whole
+# one file would silently replace the other; with the same SONAME too
+# (libSYSKERN.so.1), wherever each is built, one library would stand for both. Checked once the parent's whole
 # tree is read, since the parent may add its library after the embedding.
 function(zor_targets_below Dir Out)
   get_property(Targets DIRECTORY ${Dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -92,6 +93,26 @@ function(zor_library_file Target FileOut DirOut)
   set(${DirOut} "${Dir}" PARENT_SCOPE)
 endfunction()
 
+# The SONAME of a shared library target on an ELF platform (its file name and
+# SOVERSION, else VERSION), empty for other targets.
+function(zor_library_soname Target Out)
+  set(${Out} "" PARENT_SCOPE)
+  get_target_property(Type ${Target} TYPE)
+  get_target_property(NoSoname ${Target} NO_SONAME)
+  if(NOT Type STREQUAL "SHARED_LIBRARY" OR NoSoname OR WIN32 OR APPLE)
+    return()
+  endif()
+  zor_library_file(${Target} File Dir)
+  get_target_property(Version ${Target} SOVERSION)
+  if(NOT Version)
+    get_target_property(Version ${Target} VERSION)
+  endif()
+  if(Version)
+    string(APPEND File ".${Version}")
+  endif()
+  set(${Out} "${File}" PARENT_SCOPE)
+endfunction()
+
 function(zor_check_syskern_clash)
   if(NOT TARGET ZorUtilitiesSYSKERN)
     return()
@@ -101,6 +122,7 @@ function(zor_check_syskern_clash)
     return() # an external SYSKERN: no stand-in is built
   endif()
   zor_library_file(ZorUtilitiesSYSKERN StandInFile StandInDir)
+  zor_library_soname(ZorUtilitiesSYSKERN StandInSoname)
   zor_targets_below(${CMAKE_SOURCE_DIR} Targets)
   foreach(Target IN LISTS Targets)
     get_target_property(Type ${Target} TYPE)
@@ -115,6 +137,16 @@ function(zor_check_syskern_clash)
         "SYSKERN stand-in, and one file would replace the other. To link ${Target} instead of the "
         "stand-in, set ZORUTILITIES_USE_EXTERNAL_SYSKERN=ON and ZORUTILITIES_SYSKERN_TARGET=${Target}; "
         "else give ${Target} another OUTPUT_NAME.")
+    endif()
+    # Wherever each is built: a program that loads both asks the loader for
+    # one SONAME twice and gets one of the two libraries.
+    zor_library_soname(${Target} Soname)
+    if(StandInSoname AND Soname STREQUAL StandInSoname)
+      message(FATAL_ERROR
+        "ZorUtilities: the library target ${Target} has the SONAME ${Soname}, as does the bundled "
+        "SYSKERN stand-in, and a program that links both loads only one of them. To link "
+        "${Target} instead of the stand-in, set ZORUTILITIES_USE_EXTERNAL_SYSKERN=ON and "
+        "ZORUTILITIES_SYSKERN_TARGET=${Target}; else give ${Target} another OUTPUT_NAME or SOVERSION.")
     endif()
   endforeach()
 endfunction()

@@ -7,6 +7,8 @@
 #                               link and the GDB pretty-printers (Development)
 #   libzorutilities-syskern1    the bundled SYSKERN stand-in (SyskernRuntime)
 #   libzorutilities-syskern-dev its header and .so link (SyskernDevelopment)
+#   libzorutilities-doc         the HTML API reference, when doxygen built it
+#                               (Reference)
 #   <each>-dbgsym               the separate debug information, when the build
 #                               has any (-g, as dpkg-buildflags gives it)
 #
@@ -93,6 +95,21 @@ the bundled stand-in for the platform library SYSKERN.")
   set(CPACK_DEBIAN_SYSKERNDEVELOPMENT_PACKAGE_CONFLICTS libsyskern-dev)
 endif()
 
+if(ZORUTILITIES_HTML_REFERENCE)
+  list(APPEND CPACK_COMPONENTS_ALL Reference)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_NAME libzorutilities-doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_SECTION doc)
+  set(CPACK_DEBIAN_REFERENCE_PACKAGE_ARCHITECTURE all)
+  set(CPACK_DEBIAN_REFERENCE_DESCRIPTION
+    "Insertion-ordered pointer hash tables - API reference
+${ZorDebDescription} This package holds the API reference in HTML, in
+/usr/share/doc/ZorUtilities/html.")
+  # Registered with doc-base, which lists it in the system's documentation.
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/doc-base.in ${ZorDebDir}/doc-base/libzorutilities-doc @ONLY)
+  install(FILES ${ZorDebDir}/doc-base/libzorutilities-doc DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base
+          COMPONENT Reference EXCLUDE_FROM_ALL)
+endif()
+
 # The control files of the library packages. shlibs and symbols name the
 # package a dependent needs: for the stand-in, the virtual package, without a
 # version (symbols' minimal version 0), which the platform's own satisfies.
@@ -155,12 +172,53 @@ foreach(Line IN LISTS LicenseLines)
 endforeach()
 string(REGEX REPLACE "^ \\.\n( \\.\n)*" "" LicenseText "${LicenseText}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${ZorDebDir}/copyright @ONLY)
+
+# One date for everything in the packages that has one: the change log's
+# and, clamped to it by dpkg-deb, every file's (FixPackages.cmake). It is
+# SOURCE_DATE_EPOCH when set, else the checked-out commit's, else the time
+# CHANGELOG.md was last changed; never the time of the build, so that two
+# builds of one commit give the same packages.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ZorDebEpoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(ZorDebEpoch "")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE ZorDebEpoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE Result ERROR_QUIET)
+    if(NOT Result EQUAL 0)
+      set(ZorDebEpoch "")
+    endif()
+  endif()
+  if(NOT ZorDebEpoch MATCHES "^[0-9]+$")
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CHANGELOG.md ZorDebEpoch "%s" UTC)
+  endif()
+endif()
+if(NOT ZorDebEpoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is '${ZorDebEpoch}', not a number of seconds")
+endif()
+# string(TIMESTAMP) formats SOURCE_DATE_EPOCH when the environment has it.
+set(ZorEpochWasSet "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${ZorDebEpoch})
 string(TIMESTAMP ZorDebDate "%a, %d %b %Y %H:%M:%S +0000" UTC)
+if(ZorEpochWasSet STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+endif()
+set(CPACK_ZOR_SOURCE_DATE_EPOCH ${ZorDebEpoch})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${ZorDebDir}/changelog @ONLY)
 find_program(ZORUTILITIES_GZIP gzip)
 if(ZORUTILITIES_GZIP)
   execute_process(COMMAND ${ZORUTILITIES_GZIP} -9nc ${ZorDebDir}/changelog
                   OUTPUT_FILE ${ZorDebDir}/changelog.gz)
+endif()
+# lintian's package-name-doesnt-match-sonames on the stand-in is intended: its
+# overrides file, in the package, says why.
+if(NOT ZORUTILITIES_USE_EXTERNAL_SYSKERN)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/syskern.lintian-overrides.in
+                 ${ZorDebDir}/lintian/${CPACK_DEBIAN_SYSKERNRUNTIME_PACKAGE_NAME} @ONLY)
+  install(FILES ${ZorDebDir}/lintian/${CPACK_DEBIAN_SYSKERNRUNTIME_PACKAGE_NAME}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT SyskernRuntime EXCLUDE_FROM_ALL)
 endif()
 foreach(Component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${Component} Package)

@@ -40,6 +40,14 @@ set -euo pipefail
 case "${1:-}" in
   -h | --help)
     sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed -e '$d' -e 's/^# \{0,1\}//'
+    # The packages themselves, from the lists ensure-packages.sh reads.
+    here="$(dirname "${BASH_SOURCE[0]}")"
+    for list in "check.txt:" "cross.txt: (the cross step)"; do
+      echo
+      echo "Debian packages it installs when missing, scripts/packages/${list%%:*}${list#*:}:"
+      sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages/${list%%:*}" | xargs | fmt -w 76 |
+        sed 's/^/  /'
+    done
     exit 0
     ;;
 esac

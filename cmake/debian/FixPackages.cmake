@@ -9,9 +9,13 @@
 #    documentation of the package that it belongs to, and its debug files are
 #    executable;
 #  * it leaves the compiler's .comment section in the libraries, which
-#    Debian's strip step removes.
+#    Debian's strip step removes;
+#  * its archives carry the time of the build: every package is packed again
+#    by dpkg-deb, which clamps each file's time to SOURCE_DATE_EPOCH (the
+#    packages' date, ZorUtilitiesPackaging.cmake).
 find_program(ZorDpkgDeb dpkg-deb REQUIRED)
 find_program(ZorObjcopy objcopy REQUIRED)
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_ZOR_SOURCE_DATE_EPOCH})
 foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
   if(NOT Deb MATCHES "/([^/_]+)_[^/]*\\.d?deb$")
     continue()
@@ -20,7 +24,6 @@ foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
   set(Tree ${Deb}.tree)
   file(REMOVE_RECURSE ${Tree})
   execute_process(COMMAND ${ZorDpkgDeb} -R ${Deb} ${Tree} COMMAND_ERROR_IS_FATAL ANY)
-  set(Changed FALSE)
   foreach(Script postinst postrm)
     if(EXISTS ${Tree}/DEBIAN/${Script})
       file(STRINGS ${Tree}/DEBIAN/${Script} Lines)
@@ -30,7 +33,6 @@ foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
         message(FATAL_ERROR "${Deb}: ${Script} does more than run ldconfig: ${Lines}")
       endif()
       file(REMOVE ${Tree}/DEBIAN/${Script})
-      set(Changed TRUE)
     endif()
   endforeach()
   file(GLOB_RECURSE Libraries ${Tree}/usr/lib/*.so.*)
@@ -45,7 +47,6 @@ foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
       list(SORT Sums)
       list(JOIN Sums "\n" Sums)
       file(WRITE ${Tree}/DEBIAN/md5sums "${Sums}\n")
-      set(Changed TRUE)
     endif()
   endforeach()
   if(Package MATCHES "^(.*)-dbgsym$")
@@ -66,11 +67,8 @@ foreach(Deb IN LISTS CPACK_PACKAGE_FILES)
       endif()
     endforeach()
     file(WRITE ${Tree}/DEBIAN/md5sums "${Sums}")
-    set(Changed TRUE)
   endif()
-  if(Changed)
-    execute_process(COMMAND ${ZorDpkgDeb} --root-owner-group -Zxz -b ${Tree} ${Deb}
-                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  endif()
+  execute_process(COMMAND ${ZorDpkgDeb} --root-owner-group -Zxz -b ${Tree} ${Deb}
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE ${Tree})
 endforeach()

@@ -59,6 +59,7 @@ ALLOWED = {
     "1 bytes": "NbBits / 8 + 1 bytes, the bit set's size rule",
     "2^s / 3 buckets": "the growth peak of keys on a stride of 2^s bytes, from the growth rule",
     "CMake 3.25": "the oldest CMake the presets accept",
+    "CMake 3.20": "the oldest CMake that release 1.0.0 accepted (the upgrade notes)",
     "GDB 13.1": "the debugger version the debugging notes were tried with",
 }
 

@@ -10,6 +10,7 @@
 # built with CMake and with pkg-config and run, and GDB prints through the
 # packaged printers with the -dbgsym package's debug information. lintian,
 # when installed, must report nothing but the tags of debian/lintian-allowed.txt.
+# A second build of the same tree gives the same packages, byte for byte.
 #
 #===----------------------------------------------------------------------===#
 if(NOT DPKG_DEB)
@@ -33,12 +34,17 @@ else()
   message(STATUS "dpkg-buildflags not found: the distribution's build flags are not used")
 endif()
 
+# The packages' date comes from the tree, not from the caller's environment.
+unset(ENV{SOURCE_DATE_EPOCH})
 set(Build ${Work}/library-build)
-step("configure a Release build for /usr"
-     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Build} ${Common} ${LibraryOnly} ${DebFlags}
-             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr)
-build("the library" ${Build})
-step("package with CPack" COMMAND ${CMAKE_COMMAND} --build ${Build} --target package)
+function(package Title)
+  step("configure a Release build for /usr${Title}"
+       COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Build} ${Common} ${LibraryOnly} ${DebFlags}
+               -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr)
+  build("the library${Title}" ${Build})
+  step("package with CPack${Title}" COMMAND ${CMAKE_COMMAND} --build ${Build} --target package)
+endfunction()
+package("")
 
 cache_value(${Build} CMAKE_INSTALL_LIBDIR Libdir)
 set(Packages Runtime:libzorutilities${SOVERSION} Dev:libzorutilities-dev
@@ -58,6 +64,11 @@ if(DebFlags)
     list(APPEND Expected ${Name}-dbgsym)
   endforeach()
   file(GLOB RuntimeDbgsym ${Build}/packages/libzorutilities${SOVERSION}-dbgsym_${VERSION}_*.ddeb)
+endif()
+# The HTML reference, when doxygen built it.
+if(EXISTS ${Build}/docs/html/index.html)
+  list(APPEND Expected libzorutilities-doc)
+  file(GLOB Doc ${Build}/packages/libzorutilities-doc_${VERSION}_all.deb)
 endif()
 list(TRANSFORM Made REPLACE "_.*" "")
 list(SORT Made)
@@ -134,10 +145,18 @@ foreach(Check IN ITEMS Runtime:ZorUtilities:libzorutilities${SOVERSION}
   set(Expected ${Lib}/lib${Library}.so.${SOVERSION} ${Lib}/lib${Library}.so.${VERSION}
                usr/share/doc/${Name}/changelog.gz usr/share/doc/${Name}/copyright)
   list(SORT Expected)
+  if(Package STREQUAL "Syskern")
+    break() # and its lintian overrides, below
+  endif()
   if(NOT ${Package}Files STREQUAL Expected)
     message(FATAL_ERROR "${Name} holds\n  ${${Package}Files}\nnot\n  ${Expected}")
   endif()
 endforeach()
+list(APPEND Expected usr/share/lintian/overrides/libzorutilities-syskern${SOVERSION})
+list(SORT Expected)
+if(NOT SyskernFiles STREQUAL Expected)
+  message(FATAL_ERROR "libzorutilities-syskern${SOVERSION} holds\n  ${SyskernFiles}\nnot\n  ${Expected}")
+endif()
 set(Expected ${Lib}/libSYSKERN.so usr/include/SYSKERN/SYSKERN.h
              usr/share/doc/libzorutilities-syskern-dev/changelog.gz
              usr/share/doc/libzorutilities-syskern-dev/copyright)
@@ -163,10 +182,34 @@ foreach(File IN LISTS DevFiles)
   endif()
 endforeach()
 
+# The reference: the pages a user opens, for every architecture.
+if(Doc)
+  step("extract the reference" COMMAND ${DPKG_DEB} -x ${Doc} ${Work}/Doc)
+  step("extract the reference into the common root" COMMAND ${DPKG_DEB} -x ${Doc} ${Root})
+  tree(${Work}/Doc DocFiles)
+  foreach(File IN ITEMS usr/share/doc/ZorUtilities/html/index.html
+                        usr/share/doc/ZorUtilities/html/classZorHashTable.html
+                        usr/share/doc/libzorutilities-doc/copyright
+                        usr/share/doc-base/libzorutilities-doc)
+    if(NOT File IN_LIST DocFiles)
+      message(FATAL_ERROR "libzorutilities-doc lacks ${File}")
+    endif()
+  endforeach()
+  list(FILTER DocFiles EXCLUDE REGEX "^usr/share/doc/(ZorUtilities/html|libzorutilities-doc)/|^usr/share/doc-base/libzorutilities-doc$")
+  if(DocFiles)
+    message(FATAL_ERROR "libzorutilities-doc holds more than the reference: ${DocFiles}")
+  endif()
+  control(${Doc} Architecture DocArchitecture)
+  if(NOT DocArchitecture STREQUAL "all")
+    message(FATAL_ERROR "libzorutilities-doc is for architecture ${DocArchitecture}, not all")
+  endif()
+endif()
+
 # The copyright file is the licence, machine-readable; the change log a
 # Debian one of this version.
 file(READ ${Root}/usr/share/doc/libzorutilities${SOVERSION}/copyright Copyright)
 foreach(Pattern "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+                "\nUpstream-Name: ZorUtilities\nUpstream-Contact: The ZorUtilities authors\n"
                 "\nCopyright: 2026 The ZorUtilities authors\nLicense: Expat\n"
                 "\nLicense: Expat\n Permission is hereby granted, free of charge,"
                 "\n \\.\n THE SOFTWARE IS PROVIDED \"AS IS\"")
@@ -333,7 +376,7 @@ endif()
 # lintian: nothing but the tags listed, with their reasons, in one file.
 if(LINTIAN)
   file(GLOB Debs ${Build}/packages/*.*deb)
-  execute_process(COMMAND ${LINTIAN} --fail-on none --tag-display-limit 0 --display-info ${Debs}
+  execute_process(COMMAND ${LINTIAN} --fail-on none --tag-display-limit 0 --display-info --show-overrides ${Debs}
                   OUTPUT_VARIABLE Findings ERROR_VARIABLE Errors RESULT_VARIABLE Result)
   message(STATUS "lintian (exit ${Result}):\n${Findings}${Errors}")
   if(NOT Result EQUAL 0)
@@ -375,4 +418,41 @@ if(LINTIAN)
   endif()
 else()
   message(STATUS "lintian not installed: no lintian check")
+endif()
+
+# Reproducible: the same tree built again, later, gives the same packages. The
+# date they carry is SOURCE_DATE_EPOCH's when the environment has one.
+file(GLOB First RELATIVE ${Build}/packages ${Build}/packages/*.*deb)
+file(REMOVE_RECURSE ${Work}/first-packages)
+file(RENAME ${Build}/packages ${Work}/first-packages)
+file(REMOVE_RECURSE ${Build})
+package(" again")
+file(GLOB Second RELATIVE ${Build}/packages ${Build}/packages/*.*deb)
+if(NOT First STREQUAL Second)
+  message(FATAL_ERROR "the second build made\n  ${Second}\nthe first\n  ${First}")
+endif()
+# A sanitizer build is not: AddressSanitizer names each link-time optimisation
+# partition's temporary file in the library's data. Its packages without
+# machine code are still compared.
+set(Compared ${First})
+if(CXX_FLAGS MATCHES "-fsanitize")
+  list(FILTER Compared EXCLUDE REGEX "^libzorutilities(-syskern)?${SOVERSION}(-dbgsym)?_")
+  message(STATUS "a sanitizer build: the libraries' packages are not compared")
+endif()
+foreach(Deb IN LISTS Compared)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${Work}/first-packages/${Deb}
+                          ${Build}/packages/${Deb} RESULT_VARIABLE Differ)
+  if(Differ)
+    message(FATAL_ERROR "${Deb} differs between two builds of one tree")
+  endif()
+endforeach()
+message(STATUS "two builds gave the same packages: ${Compared}")
+set(ENV{SOURCE_DATE_EPOCH} 1700000000)
+step("configure with SOURCE_DATE_EPOCH"
+     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${Work}/epoch-build ${Common} ${LibraryOnly}
+             -DCMAKE_INSTALL_PREFIX=/usr)
+unset(ENV{SOURCE_DATE_EPOCH})
+file(READ ${Work}/epoch-build/packaging/changelog Changelog)
+if(NOT Changelog MATCHES ">  Tue, 14 Nov 2023 22:13:20 \\+0000\n$")
+  message(FATAL_ERROR "the change log does not carry SOURCE_DATE_EPOCH's date:\n${Changelog}")
 endif()

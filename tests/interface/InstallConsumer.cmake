@@ -6,7 +6,8 @@
 # Installs the build twice, as users type it: into a relative prefix, and
 # into an absolute one under DESTDIR; both trees must be the same. Checks
 # that the prefix holds what a client needs and nothing else, and builds and
-# runs a pkg-config client against it. The CMake clients of the prefix are
+# runs a pkg-config client against it, and against the tree under DESTDIR as
+# a moved one (pkg-config --define-prefix). The CMake clients of the prefix are
 # scratch projects of their own (tests/CMakeLists.txt).
 #
 #===----------------------------------------------------------------------===#
@@ -143,4 +144,7 @@ endif()
 #--- A pkg-config client --------------------------------------------------------
 zor_pkg_config_client(${Prefix}/${LIBDIR}/pkgconfig ${Prefix}/${LIBDIR} ${Work}/pkg-config-client
                       INSIDE ${Prefix})
-message(STATUS "the installed package serves a pkg-config client")
+# The tree under DESTDIR, whose .pc file names /zor, is a moved tree.
+zor_pkg_config_client(${Staged}/zor/${LIBDIR}/pkgconfig ${Staged}/zor/${LIBDIR} ${Work}/moved-client
+                      INSIDE ${Staged}/zor DEFINE_PREFIX)
+message(STATUS "the installed package serves a pkg-config client, in place and moved")

@@ -134,9 +134,14 @@ endfunction()
 # CXX_FLAGS, EXE_LINKER_FLAGS, SOURCE_DIR and VERSION of the caller. With
 # INSIDE, every -I and -L must lie under that directory. With SYSROOT, the
 # .pc file's absolute prefix is taken below that directory (an unpacked
-# package's /usr).
+# package's /usr). With DEFINE_PREFIX, pkg-config takes the prefix from where
+# the .pc file lies (<prefix>/lib/pkgconfig: a moved tree).
 function(zor_pkg_config_client PcDir LibDir Program)
-  cmake_parse_arguments(ARG "" "INSIDE;SYSROOT" "" ${ARGN})
+  cmake_parse_arguments(ARG "DEFINE_PREFIX" "INSIDE;SYSROOT" "" ${ARGN})
+  set(Define "")
+  if(ARG_DEFINE_PREFIX)
+    set(Define --define-prefix)
+  endif()
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config not found (bash scripts/ensure-packages.sh check installs it)")
   endif()
@@ -148,12 +153,12 @@ function(zor_pkg_config_client PcDir LibDir Program)
     set(ENV{PKG_CONFIG_ALLOW_SYSTEM_CFLAGS} 1)
     set(ENV{PKG_CONFIG_ALLOW_SYSTEM_LIBS} 1)
   endif()
-  step("pkg-config --modversion" COMMAND ${PKG_CONFIG} --modversion ZorUtilities OUTPUT ModVersion)
+  step("pkg-config --modversion" COMMAND ${PKG_CONFIG} ${Define} --modversion ZorUtilities OUTPUT ModVersion)
   string(STRIP "${ModVersion}" ModVersion)
   if(NOT ModVersion STREQUAL VERSION)
     message(FATAL_ERROR "pkg-config reports version ${ModVersion}, the project is ${VERSION}")
   endif()
-  step("pkg-config --cflags --libs" COMMAND ${PKG_CONFIG} --cflags --libs ZorUtilities OUTPUT Flags)
+  step("pkg-config --cflags --libs" COMMAND ${PKG_CONFIG} ${Define} --cflags --libs ZorUtilities OUTPUT Flags)
   string(STRIP "${Flags}" Flags)
   message(STATUS "  ${Flags}")
   separate_arguments(Flags UNIX_COMMAND "${Flags}")
