@@ -361,7 +361,9 @@ struct Mismatch {
   explicit operator bool() const { return What != nullptr; }
 };
 
-#define ZOR_TEST_EXPECT(Condition, Position)                                                       \
+/// Returns the Mismatch from the enclosing check when Condition is false:
+/// the check stops at its first failure, as GoogleTest's ASSERT_ does.
+#define ZOR_TEST_ASSERT(Condition, Position)                                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       return ::ZorTest::Mismatch{#Condition, Position};                                            \
@@ -375,34 +377,34 @@ struct Mismatch {
 template <class Table, class WantFunction>
 Mismatch CheckContents(const Table& Derived, int Count, WantFunction&& Want, bool WithAssocs) {
   const GeneralTable<Table>& T = Derived;
-  ZOR_TEST_EXPECT(T.GetNbElems() == Count, 0);
+  ZOR_TEST_ASSERT(T.GetNbElems() == Count, 0);
   for (int Position = -1; Position <= Count + 1; ++Position) {
     const bool Inside = Position >= 1 && Position <= Count;
     const TableModel::Entry Expected = Inside ? Want(Position - 1) : TableModel::Entry{0, 0};
     void* Element = Stale();
-    ZOR_TEST_EXPECT(T.GetElem(Position, Element) == (Inside ? 1 : 0), Position);
-    ZOR_TEST_EXPECT(Element == Ptr(Expected.Element), Position);
+    ZOR_TEST_ASSERT(T.GetElem(Position, Element) == (Inside ? 1 : 0), Position);
+    ZOR_TEST_ASSERT(Element == Ptr(Expected.Element), Position);
     if constexpr (HasAssoc<Table>) {
       if (WithAssocs) {
         void* Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetAssoc(Position, Assoc) == (Inside ? 1 : 0), Position);
-        ZOR_TEST_EXPECT(Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetAssoc(Position, Assoc) == (Inside ? 1 : 0), Position);
+        ZOR_TEST_ASSERT(Assoc == Ptr(Expected.Assoc), Position);
         Element = Stale();
         Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0), Position);
-        ZOR_TEST_EXPECT(Element == Ptr(Expected.Element) && Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0), Position);
+        ZOR_TEST_ASSERT(Element == Ptr(Expected.Element) && Assoc == Ptr(Expected.Assoc), Position);
       }
     }
   }
   for (int Position = 1; Position <= Count; ++Position) {
     const TableModel::Entry Expected = Want(Position - 1);
-    ZOR_TEST_EXPECT(T.Contains(Ptr(Expected.Element)) == 1, Position);
-    ZOR_TEST_EXPECT(PositionOf(T, Ptr(Expected.Element)) == Position, Position);
+    ZOR_TEST_ASSERT(T.Contains(Ptr(Expected.Element)) == 1, Position);
+    ZOR_TEST_ASSERT(PositionOf(T, Ptr(Expected.Element)) == Position, Position);
     if constexpr (HasAssoc<Table>) {
       if (WithAssocs) {
         void* Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetAssoc(Ptr(Expected.Element), Assoc) == 1, Position);
-        ZOR_TEST_EXPECT(Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetAssoc(Ptr(Expected.Element), Assoc) == 1, Position);
+        ZOR_TEST_ASSERT(Assoc == Ptr(Expected.Assoc), Position);
       }
     }
   }
@@ -411,9 +413,9 @@ Mismatch CheckContents(const Table& Derived, int Count, WantFunction&& Want, boo
 
 /// The bucket state and every view of the contents against the model.
 template <class Table> Mismatch CheckTable(const Exposed<Table>& T, const TableModel& Model) {
-  ZOR_TEST_EXPECT(T.GetNbElems() == Model.NbElems(), 0);
-  ZOR_TEST_EXPECT(T.HasBuckets() == Model.HasBuckets(), 0);
-  ZOR_TEST_EXPECT(T.BucketCount() == Model.BucketCount(), 0);
+  ZOR_TEST_ASSERT(T.GetNbElems() == Model.NbElems(), 0);
+  ZOR_TEST_ASSERT(T.HasBuckets() == Model.HasBuckets(), 0);
+  ZOR_TEST_ASSERT(T.BucketCount() == Model.BucketCount(), 0);
   return CheckContents(
       T, Model.NbElems(), [&Model](int Index) { return Model.At(Index + 1); }, true);
 }
