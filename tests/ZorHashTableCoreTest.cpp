@@ -106,9 +106,10 @@ TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
     EXPECT_EQ(TypeParam::Position(T, E), 0);
     TypeParam::Remove(T, E);
   }
+  const ZorTest::GeneralTable<decltype(T)>& General = T;
   for (int Position : {INT_MIN, -1, 0, 1, 2}) {
     void* Out = const_cast<void*>(Ptr(0xBAD));
-    EXPECT_FALSE(T.GetElem(Position, Out)) << Position;
+    EXPECT_FALSE(General.GetElem(Position, Out)) << Position;
     EXPECT_EQ(Out, nullptr) << Position;
   }
   T.RemoveAll();

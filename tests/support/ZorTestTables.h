@@ -62,18 +62,26 @@ public:
 template <class Table>
 constexpr bool HasAssoc = std::is_base_of<ZorHashTableWithAssoc, Table>::value;
 
-/// The general table a table derives from: its element forms are all
-/// visible there, where a tag table's own overloads would hide them.
+/// The general table whose element forms (GetElem, Contains, by const void*)
+/// the checks use: visible there, where a tag table's own overloads hide
+/// them. A table kind of its own, derived from the base, keeps the base's.
 template <class Table>
-using GeneralTable = std::conditional_t<HasAssoc<Table>, ZorHashTableWithAssoc, ZorHashTable>;
+using GeneralTable =
+    std::conditional_t<HasAssoc<Table>, ZorHashTableWithAssoc,
+                       std::conditional_t<std::is_base_of<ZorHashTable, Table>::value, ZorHashTable,
+                                          ZorHashTableBase>>;
+
+template <class Class, class Element> Element ElementArgument(int (Class::*)(Element) const);
+/// The element type of a set-like table, as its GetIndex takes it.
+template <class Table> using ElementOf = decltype(ElementArgument(&Table::GetIndex));
 
 /// The position of Element through the table's own GetIndex (the second
 /// argument of the assoc form plays no part, so it is given a wrong one).
-inline int PositionOf(const ZorHashTable& Table, const void* Element) {
-  return Table.GetIndex(Element);
-}
-inline int PositionOf(const ZorHashTableWithAssoc& Table, const void* Element) {
-  return Table.GetIndex(Element, Ptr(Value(Element) ^ 1));
+template <class Table> int PositionOf(const Table& T, const void* Element) {
+  if constexpr (HasAssoc<Table>)
+    return T.ZorHashTableWithAssoc::GetIndex(Element, Ptr(Value(Element) ^ 1));
+  else
+    return T.GetIndex(static_cast<ElementOf<Table>>(Element));
 }
 
 /// True when Count is Constructed * 2^k for some k >= 0: the only bucket
@@ -90,7 +98,10 @@ inline bool IsDoublingOf(int Count, int Constructed) {
 //===-- Adapters -----------------------------------------------------------===//
 //
 // Table is the library class (tests derive Exposed<Table> from it), Iterator
-// its iterator. Insert(T, E) stores the adapter's DefaultAssoc(E).
+// its iterator. Insert(T, E) stores the adapter's DefaultAssoc(E). A new
+// table kind joins the typed suites with one adapter, a SetAdapter or an
+// AssocAdapter of its class and a Name, listed in the suites' Types: the
+// element type comes from its GetIndex, the element forms from its base.
 //
 // OneChain holds ten elements that share one bucket of 31 under the table's
 // index; at 62 buckets the first, third, fifth and seventh share one with the
@@ -132,7 +143,9 @@ template <class Kind> struct SetAdapter : IndexTraits<Kind> {
   using Iterator = ZorHashTableIterator;
   static constexpr bool HasAssoc = false;
   static const void* DefaultAssoc(const void*) { return nullptr; }
-  static void Insert(Table& T, const void* E, const void* = nullptr) { T.Insert(E); }
+  static void Insert(Table& T, const void* E, const void* = nullptr) {
+    T.Insert(static_cast<ElementOf<Kind>>(E));
+  }
   static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
   static int Position(const Table& T, const void* E) { return PositionOf(T, E); }
@@ -399,7 +412,7 @@ Mismatch CheckContents(const Table& Derived, int Count, WantFunction&& Want, boo
   for (int Position = 1; Position <= Count; ++Position) {
     const TableModel::Entry Expected = Want(Position - 1);
     ZOR_TEST_ASSERT(T.Contains(Ptr(Expected.Element)) == 1, Position);
-    ZOR_TEST_ASSERT(PositionOf(T, Ptr(Expected.Element)) == Position, Position);
+    ZOR_TEST_ASSERT(PositionOf(Derived, Ptr(Expected.Element)) == Position, Position);
     if constexpr (HasAssoc<Table>) {
       if (WithAssocs) {
         void* Assoc = Stale();
