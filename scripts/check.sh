@@ -60,8 +60,9 @@ mkdir -p "$logs"
 bash scripts/ensure-packages.sh check
 
 # Every ctest run of a step writes its results to ctest-junit.xml in its build
-# directory (scripts/ci/common.sh); the ones a step wrote are kept beside its
-# log, in $logs/<step>.junit/.
+# directory (scripts/ci/common.sh), or with -T memcheck to
+# Testing/<tag>/DynamicAnalysis.xml; the ones a step wrote are kept beside
+# its log, in $logs/<step>.junit/.
 collect_results() {
   local step=$1 stamp=$2 file n=0
   rm -rf "$logs/$step.junit"
@@ -69,7 +70,8 @@ collect_results() {
   while IFS= read -r file; do
     n=$((n + 1))
     cp "$file" "$logs/$step.junit/$n.xml"
-  done < <(find build -path "$logs" -prune -o -name ctest-junit.xml -newer "$stamp" -print)
+  done < <(find build -path "$logs" -prune -o \( -name ctest-junit.xml -o -name DynamicAnalysis.xml \) \
+    -newer "$stamp" -print)
 }
 results() { python3 scripts/ctest-results.py "$@"; }
 

@@ -20,8 +20,7 @@ cmake --build --preset dev
 
 export GTEST_DEATH_TEST_STYLE=threadsafe
 status=0
-ctest --test-dir build/dev -T memcheck -L unit --output-on-failure --timeout 600 \
-  --output-junit ctest-junit.xml "$@" || status=$?
+ctest --test-dir build/dev -T memcheck -L unit --output-on-failure --timeout 600 "$@" || status=$?
 if ((status != 0)); then
   # valgrind's report of every test that found something.
   for log in build/dev/Testing/Temporary/MemoryChecker.*.log; do
