@@ -21,8 +21,10 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ZorUtilitiesVersion.h.in ${Dir}/ZorUtilitiesVersion.h @ONLY)
 set(ZORUTILITIES_VERSION_HEADER ${Dir}/ZorUtilitiesVersion.h)
 
-# The headers of the exported classes and namespaces, one each: the checks
-# of the export surface and the slot order derive their class names from it.
+# The headers of the exported classes and namespaces, one each: the list a
+# new exported class joins. The library compiles src/<Name>.cpp of each
+# (ZorUtilities.m/CMakeLists.txt); the checks of the export surface and the
+# slot order derive their class names from it.
 set(ZORUTILITIES_EXPORTED_HEADERS
   ZorUtilities.h
   ZorHashTableBase.h

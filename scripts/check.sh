@@ -55,6 +55,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/ci/common.sh"
 
 ALL_STEPS=(dev clang asan-gcc asan-clang tsan memcheck coverage fuzz abi docs format cross)
 if (($#)); then STEPS=("$@"); else STEPS=("${ALL_STEPS[@]}"); fi
+shopt -s nullglob
 for step in "${STEPS[@]}"; do
   if [[ ! -f "scripts/ci/$step.sh" ]]; then
     echo "check: no such step: $step (steps: ${ALL_STEPS[*]}; --help says more)" >&2
@@ -66,32 +67,21 @@ logs=build/check-logs
 mkdir -p "$logs"
 bash scripts/ensure-packages.sh check
 
-# The failing tests of a step's ctest output, each with the tail of its own
-# output (ctest prints it after the test's result line, outputOnFailure).
-failing_tests() {
-  local log=$1
-  awk '
-    /^[[:space:]]*[0-9]+\/[0-9]+ (Test|MemCheck) +#[0-9]+:/ {
-      if (name != "") flush()
-      if ($0 ~ /\*\*\*|Failed|Exception|Timeout|Defects/ && $0 !~ / Passed |\*\*\*Skipped/) {
-        name = $0; n = 0
-      } else name = ""
-      next
-    }
-    /^The following tests FAILED:|^[0-9]+% tests passed/ { if (name != "") flush(); name = ""; next }
-    /^[[:space:]]*Start +[0-9]+:/ { next } # another test starting meanwhile
-    name != "" { tail[n % 25] = $0; n++ }
-    function flush(  i, start) {
-      sub(/^[[:space:]]*/, "", name)
-      gsub(/ \.+/, " ", name)
-      print "  FAILED " name
-      start = n > 25 ? n - 25 : 0
-      for (i = start; i < n; i++) print "    | " tail[i % 25]
-      name = ""
-    }
-    END { if (name != "") flush() }
-  ' "$log"
+# Every ctest run of a step writes its results to ctest-junit.xml in its build
+# directory (scripts/ci/common.sh), or with -T memcheck to
+# Testing/<tag>/DynamicAnalysis.xml; the ones a step wrote are kept beside
+# its log, in $logs/<step>.junit/.
+collect_results() {
+  local step=$1 stamp=$2 file n=0
+  rm -rf "$logs/$step.junit"
+  mkdir -p "$logs/$step.junit"
+  while IFS= read -r file; do
+    n=$((n + 1))
+    cp "$file" "$logs/$step.junit/$n.xml"
+  done < <(find build -path "$logs" -prune -o \( -name ctest-junit.xml -o -name DynamicAnalysis.xml \) \
+    -newer "$stamp" -print)
 }
+results() { python3 scripts/ctest-results.py "$@"; }
 
 echo "check: steps ${STEPS[*]}; ZOR_JOBS=$ZOR_JOBS; full logs in $logs/<step>.log"
 start_all=$SECONDS
@@ -99,14 +89,16 @@ for step in "${STEPS[@]}"; do
   log="$logs/$step.log"
   start=$SECONDS
   status=0
+  touch "$logs/$step.started"
   bash "scripts/ci/$step.sh" >"$log" 2>&1 || status=$?
+  collect_results "$step" "$logs/$step.started"
   if ((status == 0)); then
     printf 'check: %-10s passed in %4d s\n' "$step" $((SECONDS - start))
     continue
   fi
   printf 'check: %-10s FAILED in %4d s (status %d); full log: %s\n' "$step" $((SECONDS - start)) \
     "$status" "$log"
-  report="$(failing_tests "$log")"
+  report="$(results failing "$logs/$step.junit"/*.xml)"
   if [[ -n $report ]]; then
     echo "$report"
   else
@@ -116,9 +108,8 @@ for step in "${STEPS[@]}"; do
 done
 echo "check: all steps passed in $((SECONDS - start_all)) s ($(nproc) CPUs, ZOR_JOBS=$ZOR_JOBS)"
 # The tests every ctest run of the steps counted, as one closing line.
-read -r passed failed < <(
-  for step in "${STEPS[@]}"; do cat "$logs/$step.log"; done |
-    sed -n 's/.*tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\).*/\1 \2/p' |
-    awk '{ failed += $1; passed += $2 - $1 } END { print passed + 0, failed + 0 }'
-)
+junit_files=()
+for step in "${STEPS[@]}"; do junit_files+=("$logs/$step.junit"/*.xml); done
+read -r passed failed skipped < <(results count "${junit_files[@]}")
+if ((skipped)); then echo "check: $skipped skipped"; fi
 echo "check: $passed passed, $failed failed"

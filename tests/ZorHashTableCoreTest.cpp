@@ -79,7 +79,7 @@ public:
     return this->ZorHashTableBase::GetIndex(Atom);
   }
   int LibraryIndex(const void* Element) const { return this->ZorHashTableBase::EvalIndex(Element); }
-  int Grow() { return this->Resize(); }
+  int CallResize() { return this->Resize(); }
 };
 
 template <class Adapter> class TableCoreTest : public ::testing::Test {
@@ -107,9 +107,10 @@ TYPED_TEST_P(TableCoreTest, NewTableIsEmptyAndEveryMissClearsItsOutParameter) {
     EXPECT_EQ(TypeParam::Position(T, E), 0);
     TypeParam::Remove(T, E);
   }
+  const ZorTest::GeneralTable<decltype(T)>& General = T;
   for (int Position : {INT_MIN, -1, 0, 1, 2}) {
     void* Out = const_cast<void*>(Ptr(0xBAD));
-    EXPECT_FALSE(T.GetElem(Position, Out)) << Position;
+    EXPECT_FALSE(General.GetElem(Position, Out)) << Position;
     EXPECT_EQ(Out, nullptr) << Position;
   }
   T.RemoveAll();
@@ -133,13 +134,13 @@ TYPED_TEST_P(TableCoreTest, ProtectedOperationsIgnoreANullAtom) {
 // library's index or the table's own (the mixed-index tables).
 TYPED_TEST_P(TableCoreTest, ResizeDoublesAnEmptyTableAndAFullOne) {
   Protected<typename TypeParam::Table> T;
-  EXPECT_EQ(T.Grow(), 0);
+  EXPECT_EQ(T.CallResize(), 0);
   EXPECT_EQ(T.BucketCount(), 62);
   EXPECT_TRUE(T.HasBuckets()) << "a table without an array takes the new one";
   EXPECT_TRUE(this->Holds(T, {}));
   const std::vector<const void*> Order = {Ptr(1), Ptr(63), Ptr(2), Ptr(125)};
   this->InsertAll(T, Order);
-  EXPECT_EQ(T.Grow(), 0);
+  EXPECT_EQ(T.CallResize(), 0);
   EXPECT_EQ(T.BucketCount(), 124);
   EXPECT_TRUE(ChainsAreLinked(T));
   EXPECT_TRUE(this->Holds(T, Order));

@@ -132,7 +132,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, ReportsTheBrokenIndexAndKeepsEveryAtom) 
 class IndexStraysOnGrowthTable : public ZorHashTable {
 public:
   int BucketCount() const { return GetHashTableSize(); }
-  int Grow() { return Resize(); }
+  int CallResize() { return Resize(); }
 
 protected:
   int EvalIndex(const void* Element) const override {
@@ -155,7 +155,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, IndexPastTheArrayUndoesTheDoubling) {
     EXPECT_STREQ(Report.Message, "AssertionFailed:NewIndex<HashTableSize");
     EXPECT_EQ(T.BucketCount(), 31);
     EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), 8));
-    EXPECT_EQ(T.Grow(), -666) << "a refused doubling says so";
+    EXPECT_EQ(T.CallResize(), -666) << "a refused doubling says so";
     EXPECT_EQ(Report.Calls, 3);
     EXPECT_TRUE(ZorTest::IsWholeTable(T, Order.data(), 8));
     for (std::uintptr_t E : {4, 8, 1}) { // middle, head, tail of the chain
@@ -204,7 +204,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
       {"AssertionFailed:NewBuckets!=Buckets",
        [] {
          struct Growing : HostileTables::ArrayInUseTable {
-           int Grow() { return Resize(); }
+           int CallResize() { return Resize(); }
          } T;
          std::vector<const void*> Order;
          for (std::uintptr_t E = 1; E <= 218; E += 31) { // eight in bucket 1
@@ -213,7 +213,7 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
          }
          EXPECT_EQ(T.BucketCount(), 31);
          EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
-         EXPECT_EQ(T.Grow(), -666);
+         EXPECT_EQ(T.CallResize(), -666);
          EXPECT_TRUE(IsWholeTable(T, Order.data(), 8));
        }},
       {"AssertionFailed:TableUnchanged",

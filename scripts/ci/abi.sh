@@ -8,8 +8,9 @@
 #   bash scripts/ci/abi.sh --update   # rewrite the baseline from the dev build
 #
 # Changing the exported interface:
-#  * compatible (additions): run --update and commit the new baseline with the
-#    change;
+#  * compatible (additions), or any change of the description abidw writes
+#    (the check fails until the baseline is exactly what --update writes):
+#    run --update and commit the new baseline with the change;
 #  * incompatible (a removed or changed symbol, a changed layout or vtable):
 #    run --update and raise ZORUTILITIES_SOVERSION in the top CMakeLists.txt,
 #    both in the same commit as the change.

@@ -3,6 +3,10 @@
 #  * the caller runs from the repository root, wherever it was started;
 #  * ZOR_JOBS (build and test parallelism) has its one default here, and
 #    reaches cmake --build and ctest through their environment variables;
+#  * every ctest run writes its results to ctest-junit.xml in its build
+#    directory (the test presets' outputJUnitFile, else --output-junit),
+#    where scripts/check.sh reads each step's (ctest -T memcheck writes its
+#    own Testing/<tag>/DynamicAnalysis.xml instead);
 #  * quiet COMMAND... runs COMMAND with its output kept aside, and prints
 #    that output only when COMMAND fails: a failed build shows its errors;
 #  * callgrind_targets SCRIPT BUILD TARGET... (the callgrind bench scripts)

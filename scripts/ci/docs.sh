@@ -12,4 +12,5 @@ if ! command -v doxygen >/dev/null; then
 fi
 build=${ZOR_DEV_BUILD_DIR:-build/dev}
 quiet cmake --preset dev -B "$build"
-ctest --test-dir "$build" -L '^docs$' --output-on-failure --no-tests=error
+ctest --test-dir "$build" -L '^docs$' --output-on-failure --no-tests=error \
+  --output-junit ctest-junit.xml

@@ -38,7 +38,7 @@ else
 fi
 rm -rf "$tests"/fuzz-run/*/artifacts/*
 ctest --test-dir "$tests" -L fuzz -R "$targets" -j "${ZOR_FUZZ_JOBS:-2}" --output-on-failure \
-  --no-tests=error
+  --no-tests=error --output-junit ctest-junit.xml
 # What each run reached: executions, speed and coverage (libFuzzer's last line).
 grep -E '^[0-9]+/[0-9]+ Test: fuzz\..*\.run|^#[0-9]+[[:space:]]+DONE' \
   "$tests/Testing/Temporary/LastTest.log" 2>/dev/null | sed -E 's/^[0-9]+\/[0-9]+ Test: //' || true

@@ -5,9 +5,15 @@
 #                             any difference fails, with the diff.
 #   abi/ZorUtilities.abi      the ABI description written by libabigail's
 #                             abidw; abidiff against the current build fails
-#                             only on an incompatible change. A compatible
-#                             change (an added function, say) passes with its
-#                             report printed.
+#                             on an incompatible change. The file itself must
+#                             be what --update writes for the tree, so that a
+#                             compatible change (an added function, say), or
+#                             one abidiff does not report, fails until the
+#                             baseline is updated, and the next update carries
+#                             only that change.
+#   abi/ZorUtilities.tools    the abidw and compiler that wrote the baseline:
+#                             with others, the description differs in text
+#                             alone, and only abidiff's verdict counts.
 #
 #   CheckAbi.sh LIBRARY SOURCE_DIR WORK_DIR [--update]
 #
@@ -28,7 +34,7 @@ mode=${4:+update}
 mkdir -p "$current"
 current=$(realpath "$current")
 
-for tool in abidw abidiff nm c++filt; do
+for tool in abidw abidiff nm c++filt readelf; do
   command -v "$tool" >/dev/null || { echo "abi: $tool not found: skipped"; exit 77; }
 done
 cd "$root"
@@ -44,10 +50,14 @@ abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
   --out-file "$current/ZorUtilities.abi.raw" "$library"
 sed "s|path='$root/|path='|g" "$current/ZorUtilities.abi.raw" >"$current/ZorUtilities.abi"
 rm -f "$current/ZorUtilities.abi.raw"
+{
+  abidw --version
+  readelf -p .comment "$library" | sed -n 's/^ *\[ *[0-9a-f]*\] *//p' | LC_ALL=C sort -u
+} >"$current/ZorUtilities.tools"
 
 if [[ $mode == update ]]; then
   mkdir -p abi
-  cp "$current/ZorUtilities.symbols" "$current/ZorUtilities.abi" abi/
+  cp "$current/ZorUtilities.symbols" "$current/ZorUtilities.abi" "$current/ZorUtilities.tools" abi/
   echo "abi: baseline updated: $(wc -l <abi/ZorUtilities.symbols) exported symbols"
 fi
 
@@ -79,5 +89,20 @@ elif ((abidiff_status & 4)); then
   echo "abi: compatible ABI change (reported above); bash scripts/ci/abi.sh --update records it"
 else
   echo "abi: ABI matches the baseline"
+fi
+
+if [[ ! -f abi/ZorUtilities.tools ]]; then
+  echo "abi: no abi/ZorUtilities.tools: bash scripts/ci/abi.sh --update writes it" >&2
+  status=1
+elif ! cmp -s abi/ZorUtilities.tools "$current/ZorUtilities.tools"; then
+  echo "abi: the baseline was written by other tools; its text is not compared:"
+  diff abi/ZorUtilities.tools "$current/ZorUtilities.tools" || true
+elif cmp -s abi/ZorUtilities.abi "$current/ZorUtilities.abi"; then
+  echo "abi: abi/ZorUtilities.abi is what --update writes for this tree"
+else
+  echo "abi: abi/ZorUtilities.abi is not what --update writes for this tree" \
+    "($(diff abi/ZorUtilities.abi "$current/ZorUtilities.abi" | grep -c '^[<>]') lines differ):" \
+    "bash scripts/ci/abi.sh --update records it" >&2
+  status=1
 fi
 exit $status

@@ -47,14 +47,13 @@ endfunction()
 package("")
 
 cache_value(${Build} CMAKE_INSTALL_LIBDIR Libdir)
-set(Packages Runtime:libzorutilities${SOVERSION} Dev:libzorutilities-dev
-             Syskern:libzorutilities-syskern${SOVERSION} SyskernDev:libzorutilities-syskern-dev)
+# Each package's variable (its file, once found) and name.
+set(Packages Runtime Dev Syskern SyskernDev)
+set(PackageNames libzorutilities${SOVERSION} libzorutilities-dev
+                 libzorutilities-syskern${SOVERSION} libzorutilities-syskern-dev)
 file(GLOB Made RELATIVE ${Build}/packages ${Build}/packages/*.*deb)
 set(Expected "")
-foreach(Entry IN LISTS Packages)
-  string(REPLACE ":" ";" Entry "${Entry}")
-  list(GET Entry 0 Var)
-  list(GET Entry 1 Name)
+foreach(Var Name IN ZIP_LISTS Packages PackageNames)
   file(GLOB ${Var} ${Build}/packages/${Name}_${VERSION}_*.deb)
   list(APPEND Expected ${Name})
 endforeach()
@@ -86,21 +85,20 @@ endfunction()
 # Dependencies: the -dev package needs exactly this runtime; the runtime
 # needs the C++ runtime (from its libraries) and any SYSKERN, the stand-in's
 # or the platform's, which the stand-in provides and conflicts with.
-foreach(Check IN ITEMS
-        "Dev:Depends:^libzorutilities${SOVERSION} \\(= ${VERSION}\\), libsyskern-dev$"
-        "Runtime:Depends:(^|, )libstdc\\+\\+6 " "Runtime:Depends:(^|, )libsyskern${SOVERSION}(,|$)"
-        "Syskern:Provides:^libsyskern${SOVERSION}$" "Syskern:Conflicts:^libsyskern${SOVERSION}$"
-        "SyskernDev:Provides:^libsyskern-dev$" "SyskernDev:Conflicts:^libsyskern-dev$"
-        "SyskernDev:Depends:^libzorutilities-syskern${SOVERSION} \\(= ${VERSION}\\)$")
-  string(REPLACE ":" ";" Check "${Check}")
-  list(GET Check 0 Var)
-  list(GET Check 1 Field)
-  list(GET Check 2 Pattern)
+function(expect_control Var Field Pattern)
   control(${${Var}} ${Field} Value)
   if(NOT Value MATCHES "${Pattern}")
     message(FATAL_ERROR "${Var} package: ${Field} is '${Value}', not like '${Pattern}'")
   endif()
-endforeach()
+endfunction()
+expect_control(Dev Depends "^libzorutilities${SOVERSION} \\(= ${VERSION}\\), libsyskern-dev$")
+expect_control(Runtime Depends "(^|, )libstdc\\+\\+6 ")
+expect_control(Runtime Depends "(^|, )libsyskern${SOVERSION}(,|$)")
+expect_control(Syskern Provides "^libsyskern${SOVERSION}$")
+expect_control(Syskern Conflicts "^libsyskern${SOVERSION}$")
+expect_control(SyskernDev Provides "^libsyskern-dev$")
+expect_control(SyskernDev Conflicts "^libsyskern-dev$")
+expect_control(SyskernDev Depends "^libzorutilities-syskern${SOVERSION} \\(= ${VERSION}\\)$")
 
 # The library packages' control files: shlibs, symbols and the ldconfig
 # trigger, and no maintainer script.
@@ -129,19 +127,14 @@ endif()
 # library and its documentation, nothing else; the -dev packages everything
 # a developer needs.
 set(Root ${Work}/root)
-foreach(Entry IN LISTS Packages)
-  string(REGEX REPLACE ":.*" "" Package "${Entry}")
+foreach(Package IN LISTS Packages)
   step("extract ${Package}" COMMAND ${DPKG_DEB} -x ${${Package}} ${Work}/${Package})
   step("extract ${Package} into the common root" COMMAND ${DPKG_DEB} -x ${${Package}} ${Root})
   tree(${Work}/${Package} ${Package}Files)
 endforeach()
 set(Lib usr/${Libdir})
-foreach(Check IN ITEMS Runtime:ZorUtilities:libzorutilities${SOVERSION}
-                       Syskern:SYSKERN:libzorutilities-syskern${SOVERSION})
-  string(REPLACE ":" ";" Check "${Check}")
-  list(GET Check 0 Package)
-  list(GET Check 1 Library)
-  list(GET Check 2 Name)
+foreach(Package Library Name IN ZIP_LISTS "Runtime;Syskern" "ZorUtilities;SYSKERN"
+                                          "libzorutilities${SOVERSION};libzorutilities-syskern${SOVERSION}")
   set(Expected ${Lib}/lib${Library}.so.${SOVERSION} ${Lib}/lib${Library}.so.${VERSION}
                usr/share/doc/${Name}/changelog.gz usr/share/doc/${Name}/copyright)
   list(SORT Expected)

@@ -42,14 +42,6 @@ LAYOUT = {
         ("CreateNewAtom", "ZorHashTable"),
         ("EvalIndex", "ZorHashTableBase"),
     ],
-    "ZorHashTableWithAssoc": [
-        ("~", "ZorHashTableWithAssoc"),
-        ("Contains", "ZorHashTableWithAssoc"),
-        ("Remove", "ZorHashTableWithAssoc"),
-        ("Allocate", "ZorHashTableWithAssoc"),
-        ("CreateNewAtom", "ZorHashTableWithAssoc"),
-        ("EvalIndex", "ZorHashTableBase"),
-    ],
     "ZorHashTableBaseIterator": [
         ("~", "ZorHashTableBaseIterator"),
         ("operator++", "ZorHashTableBaseIterator"),
@@ -92,9 +84,13 @@ LAYOUT = {
         ("GetElemAndAssoc", "ZorHashTableWithAssocIteratorImpl"),
     ],
 }
-# The tag tables add no virtual operation and override only the destructor.
-for Tag in ("ZorVertexTagVertexHashTable", "ZorFaceTagFaceHashTable"):
-    LAYOUT[Tag] = [("~", Tag)] + LAYOUT["ZorHashTableWithAssoc"][1:]
+# The exported tables not listed above take their layout from their primary
+# base (derived_layouts): a table kind of its own, derived from the base, has
+# the layout of the model table with its own name in place of the model's; a
+# table derived from another adds no virtual operation and overrides only the
+# destructor (the tag tables). A table that differs gets an entry above.
+TABLE_BASE = "ZorHashTableBase"
+MODEL_TABLE = "ZorHashTable"
 
 # Beside the public headers (given by the build): the atoms and the concrete
 # iterators.
@@ -138,9 +134,8 @@ def check_dispatch_slots(include_dirs):
     return problems
 
 
-def expected_entries(name):
+def expected_entries(layout):
     """The vtable entries after offset-to-top and typeinfo, as g++ prints them."""
-    layout = LAYOUT[name]
     abstract = any(owner is PURE for _, owner in layout)
     entries = []
     for operation, owner in layout:
@@ -151,6 +146,46 @@ def expected_entries(name):
         else:
             entries.append("__cxa_pure_virtual" if owner is PURE else f"{owner}::{operation}")
     return entries
+
+
+def primary_bases(path):
+    """class -> its primary base, for the classes of the dump that have one."""
+    bases, current, previous = {}, None, None
+    for line in open(path):
+        header = re.match(r"^Class (\S+)$", line)
+        if header:
+            current = header.group(1)
+            continue
+        primary = re.match(r"^\s+primary-for (\S+) ", line)
+        if primary and primary.group(1) == current and current not in bases:
+            bases[current] = previous
+        base = re.match(r"^(\S+) \(0x", line)
+        if base:
+            previous = base.group(1)
+    return bases
+
+
+def derived_layouts(classes, bases):
+    """LAYOUT with the layouts of the exported tables it leaves out, taken
+    from their primary bases."""
+    def is_table(name):
+        return name == TABLE_BASE or (name in bases and is_table(bases[name]))
+
+    layouts = dict(LAYOUT)
+    pending = [name for name in classes if name not in layouts and is_table(name)]
+    while pending:
+        # A base before the tables derived from it.
+        name = next((n for n in pending if bases[n] in layouts), None)
+        if name is None:
+            break
+        base = bases[name]
+        if base == TABLE_BASE:
+            layouts[name] = [(operation, name if owner == MODEL_TABLE else owner)
+                             for operation, owner in layouts[MODEL_TABLE]]
+        else:
+            layouts[name] = [("~", name)] + layouts[base][1:]
+        pending.remove(name)
+    return layouts
 
 
 def read_dump(path):
@@ -194,12 +229,14 @@ def main():
         return 2
 
     vtables = read_dump(dump)
+    classes = [os.path.splitext(os.path.basename(header))[0] for header in args.headers]
+    layouts = derived_layouts(classes, primary_bases(dump))
     problems = 0
     for problem in check_dispatch_slots(args.include):
         problems += 1
         print(f"error: {problem}")
-    for name in LAYOUT:
-        expected = expected_entries(name)
+    for name in layouts:
+        expected = expected_entries(layouts[name])
         actual = vtables.get(name)
         if actual == expected:
             print(f"ok: {name}: {len(expected)} entries")
@@ -216,7 +253,7 @@ def main():
             print(f"  {mark} slot {index}: expected {want}, got {have}")
     # A polymorphic class of the library that the layout does not know of
     # would escape the check.
-    for name in sorted(set(vtables) - set(LAYOUT)):
+    for name in sorted(set(vtables) - set(layouts)):
         if name.startswith("Zor"):
             problems += 1
             print(f"error: {name}: polymorphic class without an expected layout")

@@ -63,18 +63,26 @@ public:
 template <class Table>
 constexpr bool HasAssoc = std::is_base_of<ZorHashTableWithAssoc, Table>::value;
 
-/// The general table a table derives from: its element forms are all
-/// visible there, where a tag table's own overloads would hide them.
+/// The general table whose element forms (GetElem, Contains, by const void*)
+/// the checks use: visible there, where a tag table's own overloads hide
+/// them. A table kind of its own, derived from the base, keeps the base's.
 template <class Table>
-using GeneralTable = std::conditional_t<HasAssoc<Table>, ZorHashTableWithAssoc, ZorHashTable>;
+using GeneralTable =
+    std::conditional_t<HasAssoc<Table>, ZorHashTableWithAssoc,
+                       std::conditional_t<std::is_base_of<ZorHashTable, Table>::value, ZorHashTable,
+                                          ZorHashTableBase>>;
+
+template <class Class, class Element> Element ElementArgument(int (Class::*)(Element) const);
+/// The element type of a set-like table, as its GetIndex takes it.
+template <class Table> using ElementOf = decltype(ElementArgument(&Table::GetIndex));
 
 /// The position of Element through the table's own GetIndex (the second
 /// argument of the assoc form plays no part, so it is given a wrong one).
-inline int PositionOf(const ZorHashTable& Table, const void* Element) {
-  return Table.GetIndex(Element);
-}
-inline int PositionOf(const ZorHashTableWithAssoc& Table, const void* Element) {
-  return Table.GetIndex(Element, Ptr(Value(Element) ^ 1));
+template <class Table> int PositionOf(const Table& T, const void* Element) {
+  if constexpr (HasAssoc<Table>)
+    return T.ZorHashTableWithAssoc::GetIndex(Element, Ptr(Value(Element) ^ 1));
+  else
+    return T.GetIndex(static_cast<ElementOf<Table>>(Element));
 }
 
 /// True when Count is Constructed * 2^k for some k >= 0: the only bucket
@@ -91,7 +99,10 @@ inline bool IsDoublingOf(int Count, int Constructed) {
 //===-- Adapters -----------------------------------------------------------===//
 //
 // Table is the library class (tests derive Exposed<Table> from it), Iterator
-// its iterator. Insert(T, E) stores the adapter's DefaultAssoc(E).
+// its iterator. Insert(T, E) stores the adapter's DefaultAssoc(E). A new
+// table kind joins the typed suites with one adapter, a SetAdapter or an
+// AssocAdapter of its class and a Name, listed in the suites' Types: the
+// element type comes from its GetIndex, the element forms from its base.
 //
 // OneChain holds ten elements that share one bucket of 31 under the table's
 // index; at 62 buckets the first, third, fifth and seventh share one with the
@@ -133,7 +144,9 @@ template <class Kind> struct SetAdapter : IndexTraits<Kind> {
   using Iterator = ZorHashTableIterator;
   static constexpr bool HasAssoc = false;
   static const void* DefaultAssoc(const void*) { return nullptr; }
-  static void Insert(Table& T, const void* E, const void* = nullptr) { T.Insert(E); }
+  static void Insert(Table& T, const void* E, const void* = nullptr) {
+    T.Insert(static_cast<ElementOf<Kind>>(E));
+  }
   static unsigned char Contains(const Table& T, const void* E) { return T.Contains(E); }
   static void Remove(Table& T, const void* E) { T.Remove(E); }
   static int Position(const Table& T, const void* E) { return PositionOf(T, E); }
@@ -362,7 +375,9 @@ struct Mismatch {
   explicit operator bool() const { return What != nullptr; }
 };
 
-#define ZOR_TEST_EXPECT(Condition, Position)                                                       \
+/// Returns the Mismatch from the enclosing check when Condition is false:
+/// the check stops at its first failure, as GoogleTest's ASSERT_ does.
+#define ZOR_TEST_ASSERT(Condition, Position)                                                       \
   do {                                                                                             \
     if (!(Condition))                                                                              \
       return ::ZorTest::Mismatch{#Condition, Position};                                            \
@@ -376,34 +391,34 @@ struct Mismatch {
 template <class Table, class WantFunction>
 Mismatch CheckContents(const Table& Derived, int Count, WantFunction&& Want, bool WithAssocs) {
   const GeneralTable<Table>& T = Derived;
-  ZOR_TEST_EXPECT(T.GetNbElems() == Count, 0);
+  ZOR_TEST_ASSERT(T.GetNbElems() == Count, 0);
   for (int Position = -1; Position <= Count + 1; ++Position) {
     const bool Inside = Position >= 1 && Position <= Count;
     const TableModel::Entry Expected = Inside ? Want(Position - 1) : TableModel::Entry{0, 0};
     void* Element = Stale();
-    ZOR_TEST_EXPECT(T.GetElem(Position, Element) == (Inside ? 1 : 0), Position);
-    ZOR_TEST_EXPECT(Element == Ptr(Expected.Element), Position);
+    ZOR_TEST_ASSERT(T.GetElem(Position, Element) == (Inside ? 1 : 0), Position);
+    ZOR_TEST_ASSERT(Element == Ptr(Expected.Element), Position);
     if constexpr (HasAssoc<Table>) {
       if (WithAssocs) {
         void* Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetAssoc(Position, Assoc) == (Inside ? 1 : 0), Position);
-        ZOR_TEST_EXPECT(Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetAssoc(Position, Assoc) == (Inside ? 1 : 0), Position);
+        ZOR_TEST_ASSERT(Assoc == Ptr(Expected.Assoc), Position);
         Element = Stale();
         Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0), Position);
-        ZOR_TEST_EXPECT(Element == Ptr(Expected.Element) && Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetElemAndAssoc(Position, Element, Assoc) == (Inside ? 1 : 0), Position);
+        ZOR_TEST_ASSERT(Element == Ptr(Expected.Element) && Assoc == Ptr(Expected.Assoc), Position);
       }
     }
   }
   for (int Position = 1; Position <= Count; ++Position) {
     const TableModel::Entry Expected = Want(Position - 1);
-    ZOR_TEST_EXPECT(T.Contains(Ptr(Expected.Element)) == 1, Position);
-    ZOR_TEST_EXPECT(PositionOf(T, Ptr(Expected.Element)) == Position, Position);
+    ZOR_TEST_ASSERT(T.Contains(Ptr(Expected.Element)) == 1, Position);
+    ZOR_TEST_ASSERT(PositionOf(Derived, Ptr(Expected.Element)) == Position, Position);
     if constexpr (HasAssoc<Table>) {
       if (WithAssocs) {
         void* Assoc = Stale();
-        ZOR_TEST_EXPECT(T.GetAssoc(Ptr(Expected.Element), Assoc) == 1, Position);
-        ZOR_TEST_EXPECT(Assoc == Ptr(Expected.Assoc), Position);
+        ZOR_TEST_ASSERT(T.GetAssoc(Ptr(Expected.Element), Assoc) == 1, Position);
+        ZOR_TEST_ASSERT(Assoc == Ptr(Expected.Assoc), Position);
       }
     }
   }
@@ -412,9 +427,9 @@ Mismatch CheckContents(const Table& Derived, int Count, WantFunction&& Want, boo
 
 /// The bucket state and every view of the contents against the model.
 template <class Table> Mismatch CheckTable(const Exposed<Table>& T, const TableModel& Model) {
-  ZOR_TEST_EXPECT(T.GetNbElems() == Model.NbElems(), 0);
-  ZOR_TEST_EXPECT(T.HasBuckets() == Model.HasBuckets(), 0);
-  ZOR_TEST_EXPECT(T.BucketCount() == Model.BucketCount(), 0);
+  ZOR_TEST_ASSERT(T.GetNbElems() == Model.NbElems(), 0);
+  ZOR_TEST_ASSERT(T.HasBuckets() == Model.HasBuckets(), 0);
+  ZOR_TEST_ASSERT(T.BucketCount() == Model.BucketCount(), 0);
   return CheckContents(
       T, Model.NbElems(), [&Model](int Index) { return Model.At(Index + 1); }, true);
 }
