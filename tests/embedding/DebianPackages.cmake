@@ -133,23 +133,19 @@ foreach(Package IN LISTS Packages)
   tree(${Work}/${Package} ${Package}Files)
 endforeach()
 set(Lib usr/${Libdir})
-foreach(Package Library Name IN ZIP_LISTS "Runtime;Syskern" "ZorUtilities;SYSKERN"
-                                          "libzorutilities${SOVERSION};libzorutilities-syskern${SOVERSION}")
+# expect_library_package(Package Library Name [Extra...]): the package holds
+# the shared library, its documentation and the Extra files, nothing else.
+function(expect_library_package Package Library Name)
   set(Expected ${Lib}/lib${Library}.so.${SOVERSION} ${Lib}/lib${Library}.so.${VERSION}
-               usr/share/doc/${Name}/changelog.gz usr/share/doc/${Name}/copyright)
+               usr/share/doc/${Name}/changelog.gz usr/share/doc/${Name}/copyright ${ARGN})
   list(SORT Expected)
-  if(Package STREQUAL "Syskern")
-    break() # and its lintian overrides, below
-  endif()
   if(NOT ${Package}Files STREQUAL Expected)
     message(FATAL_ERROR "${Name} holds\n  ${${Package}Files}\nnot\n  ${Expected}")
   endif()
-endforeach()
-list(APPEND Expected usr/share/lintian/overrides/libzorutilities-syskern${SOVERSION})
-list(SORT Expected)
-if(NOT SyskernFiles STREQUAL Expected)
-  message(FATAL_ERROR "libzorutilities-syskern${SOVERSION} holds\n  ${SyskernFiles}\nnot\n  ${Expected}")
-endif()
+endfunction()
+expect_library_package(Runtime ZorUtilities libzorutilities${SOVERSION})
+expect_library_package(Syskern SYSKERN libzorutilities-syskern${SOVERSION}
+                       usr/share/lintian/overrides/libzorutilities-syskern${SOVERSION})
 set(Expected ${Lib}/libSYSKERN.so usr/include/SYSKERN/SYSKERN.h
              usr/share/doc/libzorutilities-syskern-dev/changelog.gz
              usr/share/doc/libzorutilities-syskern-dev/copyright)
