@@ -25,6 +25,12 @@
 #ifndef ZORBUCKETCOUNT_H
 #define ZORBUCKETCOUNT_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include <cstddef>
 
 /// Bucket counts for a table that will hold a known number of elements.
