@@ -102,8 +102,11 @@ class Scopes(unittest.TestCase):
         listing = subprocess.run(["ctest", "--test-dir", os.environ["ZOR_MUTATION_BUILD_DIR"], "-N", "-L",
                                   mutate.TEST_LABELS], stdout=subprocess.PIPE, text=True, check=True).stdout
         suites = ("ZorPointerSetTest.", "ZorPointerMapTest.", "ZorTagMapTest.", "ZorRangeTest.",
-                  "ZorIteratorHandleTest.", "RemoveWhileWalkingTest.", "ZorMixedIndexTest.", "ZorBucketCountTest.")
+                  "ZorIteratorHandleTest.", "RemoveWhileWalkingTest.", "ZorMixedIndexTest.", "ZorBucketCountTest.",
+                  "fuzz.FuzzTypedLayer.replay")
         names = re.findall(r"^\s*Test\s+#\d+: (.*)$", listing, re.M)
+        if not any(n.startswith("fuzz.") for n in names):
+            suites = [s for s in suites if not s.startswith("fuzz.")]  # a build without the fuzzers
         for suite in suites:
             with self.subTest(suite):
                 self.assertTrue(any(n.startswith(suite) for n in names), "a typed layer's test the workers never run")
