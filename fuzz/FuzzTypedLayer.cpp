@@ -7,9 +7,10 @@
 // erasure through a cursor (`It = C.erase(std::move(It))`, a run of them from
 // any position), RemoveIf with a predicate drawn from the input (as a member
 // and through ZorRange::RemoveIf), walks by range-for and through ZorRange,
-// RemoveAll, and rebuilding a container presized by ZorBucketCount. Keys
-// include null and tag 0, which removal by key leaves in place while a cursor
-// over them still moves on. Keys are never dereferenced.
+// RemoveAll, and rebuilding a container presized by ZorBucketCount. Keys and
+// tags are decoded as for the table fuzzers (FuzzTables.h), null and tag 0
+// among them, which removal by key leaves in place while a cursor over them
+// still moves on. Keys are never dereferenced.
 //
 //===----------------------------------------------------------------------===//
 #include "FuzzSupport.h"
@@ -55,25 +56,6 @@ enum Operation : std::uint8_t {
 template <class T> T* As(std::uintptr_t P) { return reinterpret_cast<T*>(P); }
 template <class T> std::uintptr_t Of(const T* P) { return reinterpret_cast<std::uintptr_t>(P); }
 
-/// Keys: null, small values, values on a heap-like stride of 64 (what the
-/// mixed index is for), and values far up; mostly a few dozen distinct ones,
-/// so that hits and repeated keys are frequent.
-std::uintptr_t DecodeKey(Input& In) {
-  const std::uint8_t Code = In.Byte();
-  const std::uintptr_t Index = Code & 63;
-  switch (Code >> 6) {
-  case 0:
-    return Index;
-  case 1:
-    return 0x10000 + Index * 64;
-  case 2:
-    return UINTPTR_MAX - Index * 64;
-  default:
-    return In.U32();
-  }
-}
-std::uintptr_t DecodeValue(Input& In) { return In.Byte() * std::uintptr_t{0x100}; }
-
 /// A predicate drawn from the input: a key matches when its bit of Mask is
 /// set, the bit picked by a few of the key's bits.
 struct Drawn {
@@ -99,7 +81,7 @@ struct SetKind {
     return S.GetIndex(As<Object>(K));
   }
   static constexpr bool HasAssoc = false;
-  static constexpr std::uintptr_t Narrow(std::uintptr_t K) { return K; }
+  static std::uintptr_t DecodeKey(Input& In) { return DecodeElement(In.Byte()); }
 };
 
 struct MapKind {
@@ -133,7 +115,7 @@ struct MapKind {
     return M.GetIndex(As<Object>(K));
   }
   static constexpr bool HasAssoc = true;
-  static constexpr std::uintptr_t Narrow(std::uintptr_t K) { return K; }
+  static std::uintptr_t DecodeKey(Input& In) { return DecodeElement(In.Byte()); }
 };
 
 template <class P, class PlainTable> struct TagKind {
@@ -164,8 +146,7 @@ template <class P, class PlainTable> struct TagKind {
     return M.GetIndex(Tag(K));
   }
   static constexpr bool HasAssoc = true;
-  // A tag is 32 bits: the model keeps the tag's value.
-  static constexpr std::uintptr_t Narrow(std::uintptr_t K) { return K & 0xFFFFFFFFu; }
+  static std::uintptr_t DecodeKey(Input& In) { return DecodeTag(In); }
 };
 
 using VertexKind = TagKind<ZorVertex, ZorVertexTagVertexHashTable>;
@@ -235,15 +216,15 @@ private:
   template <class C> void Step(C& Cont, std::uint8_t Op, Input& In) {
     switch (Op) {
     case OpInsert: {
-      const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
-      const std::uintptr_t V = Kind::HasAssoc ? DecodeValue(In) : 0;
+      const std::uintptr_t K = Kind::DecodeKey(In);
+      const std::uintptr_t V = Kind::HasAssoc ? DecodeAssoc(In.Byte()) : 0;
       ZOR_FUZZ_CHECK(Kind::Insert(Cont, K, V) == Model.Insert(K, V));
       break;
     }
     case OpInsertOrAssign:
       if constexpr (Kind::HasAssoc) {
-        const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
-        const std::uintptr_t V = DecodeValue(In);
+        const std::uintptr_t K = Kind::DecodeKey(In);
+        const std::uintptr_t V = DecodeAssoc(In.Byte());
         const bool New = !Model.Contains(K);
         if (New)
           Model.Insert(K, V);
@@ -254,8 +235,8 @@ private:
       break;
     case OpFindOrInsert:
       if constexpr (std::is_same_v<Kind, MapKind>) {
-        const std::uintptr_t K = DecodeKey(In);
-        const std::uintptr_t V = DecodeValue(In);
+        const std::uintptr_t K = Kind::DecodeKey(In);
+        const std::uintptr_t V = DecodeAssoc(In.Byte());
         int Made = 0;
         Payload* Got = Cont.FindOrInsert(As<Object>(K), [&] {
           ++Made;
@@ -269,13 +250,13 @@ private:
       }
       break;
     case OpRemove: {
-      const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
+      const std::uintptr_t K = Kind::DecodeKey(In);
       ZOR_FUZZ_CHECK(Kind::Remove(Cont, K) == Model.Remove(K));
       break;
     }
     case OpTake:
       if constexpr (Kind::HasAssoc) {
-        const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
+        const std::uintptr_t K = Kind::DecodeKey(In);
         const bool Removable = K != 0 && Model.Contains(K);
         const std::uintptr_t Want = Removable ? Model.AssocOf(K) : 0;
         const auto Got = Kind::Take(Cont, K);
@@ -286,13 +267,13 @@ private:
       break;
     case OpModifyAssoc:
       if constexpr (Kind::HasAssoc) {
-        const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
-        const std::uintptr_t V = DecodeValue(In);
+        const std::uintptr_t K = Kind::DecodeKey(In);
+        const std::uintptr_t V = DecodeAssoc(In.Byte());
         ZOR_FUZZ_CHECK(Kind::ModifyAssoc(Cont, K, V) == Model.ModifyAssoc(K, V));
       }
       break;
     case OpLookups: {
-      const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
+      const std::uintptr_t K = Kind::DecodeKey(In);
       const bool Present = Model.Contains(K);
       ZOR_FUZZ_CHECK(Kind::Contains(Cont, K) == Present);
       if constexpr (Kind::HasAssoc) {
@@ -304,7 +285,7 @@ private:
       break;
     }
     case OpPosition: {
-      const std::uintptr_t K = Kind::Narrow(DecodeKey(In));
+      const std::uintptr_t K = Kind::DecodeKey(In);
       ZOR_FUZZ_CHECK(Kind::Position(Cont, K) == Model.PositionOf(K));
       const int Position = In.Position(Model.NbElems());
       const bool Inside = Position >= 1 && Position <= Model.NbElems();
