@@ -595,7 +595,7 @@ class Worker:
         status, _ = self.build_tree()
         if status != 0:
             raise RuntimeError(f"worker {self.index}: the unmutated tree does not build, see {self.log}")
-        status, _ = self.test_tree()
+        status, _ = self.test_tree([["-L", TEST_LABELS], ["-R", EXTRA_TESTS], ["-R", COMPILE_TESTS]])
         if status != 0:
             raise RuntimeError(f"worker {self.index}: the unmutated tree fails its tests, see {self.log}")
         self.baseline = self.binaries()
