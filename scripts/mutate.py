@@ -25,7 +25,9 @@ Outcomes:
   killed      a test failed, crashed or timed out; the first failing test is
               recorded as the kill's reason
   survived    every test passed
-  stillborn   the mutant does not compile (counted apart)
+  stillborn   the mutant does not compile (counted apart); a header's mutant
+              that compiles alone and in the library, but not in a test
+              (a static_assert there, say), is killed
   unchanged   the build's binaries are byte-identical to the unmutated ones
               (code this compiler's preprocessor branch leaves out, or an
               equivalent the optimiser proves); no test is run but, for a
@@ -86,6 +88,8 @@ DEFAULT_SURVIVORS = "scripts/mutation-survivors.txt"
 TEST_LABELS = "^(unit|fuzz)$"
 # Quick tests outside those labels that still judge the library's code.
 EXTRA_TESTS = r"^Interface\.MarkerLoad$"
+# The library's own target: a mutant that it builds with is no stillborn.
+LIBRARY_TARGET = "ZorUtilities"
 # Compile-only tests, run when a mutant leaves every binary unchanged: a
 # header template's conditions change what compiles, not what runs.
 COMPILE_TESTS = r"^Diagnostics\."
@@ -555,9 +559,29 @@ class Worker:
                     digests[path] = hashlib.sha1(head + f.read()).hexdigest()
         return digests
 
-    def build_tree(self):
-        return run(["cmake", "--build", self.build, "-j", str(self.args.build_jobs)], self.dir,
-                   self.args.build_timeout, self.log)
+    def build_tree(self, target=None):
+        return run(["cmake", "--build", self.build, "-j", str(self.args.build_jobs)] +
+                   (["--target", target] if target else []), self.dir, self.args.build_timeout, self.log)
+
+    def unbuildable(self, m, out):
+        """Why a mutant whose tree does not build is stillborn, or None when
+        the library and the mutated header alone compile and only tests'
+        code refuses it (a static_assert on a constexpr function, a call
+        that a changed template condition no longer accepts): a kill."""
+        if not m.file.startswith("interfaces/"):
+            return "does not compile"
+        header = subprocess.run([self.args.cxx, "-std=c++17", "-fsyntax-only", "-x", "c++", "-",
+                                 "-I" + os.path.join(self.tree, "interfaces"),
+                                 "-I" + os.path.join(self.tree, "SYSKERN.m", "interfaces"),
+                                 "-I" + os.path.join(self.build, "include", "ZorUtilities")],
+                                input=f'#include "{os.path.basename(m.file)}"\n', stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if header.returncode != 0:
+            return "does not compile"
+        status, _ = self.build_tree(LIBRARY_TARGET)
+        if status != 0:
+            return "the library does not compile"
+        return None
 
     def test_tree(self, selections=(["-L", TEST_LABELS], ["-R", EXTRA_TESTS])):
         """ctest over each selection in turn, up to the first that fails:
@@ -609,8 +633,13 @@ class Worker:
             f.write(text[:m.start] + m.mutated + text[m.end:])
         try:
             status, out = self.build_tree()
+            if status is None:
+                return "stillborn", "build timed out"
             if status != 0:
-                return "stillborn", "build timed out" if status is None else "does not compile"
+                reason = self.unbuildable(m, out)
+                if reason:
+                    return "stillborn", reason
+                return "killed", f"a test does not compile: {failed_source(out) or 'see the build log'}"
             if self.binaries() == self.baseline:
                 if m.file.startswith("interfaces/"):
                     status, out = self.test_tree([["-R", COMPILE_TESTS]])
@@ -640,6 +669,12 @@ def kill_outcome(status, out):
         # A typed or value-parameterised test's name ends in its parameter.
         return "killed", f"{failed[0][0].split('  # ')[0]} ({failed[0][1]})"
     return "killed", f"ctest status {status}"
+
+
+def failed_source(out):
+    """The source of the first object a failed build names, or None."""
+    failed = re.search(r"^FAILED: \S*?([\w.+-]+\.(?:cpp|cc))\.o\b", out, re.M)
+    return failed.group(1) if failed else None
 
 
 def killing_test(detail):

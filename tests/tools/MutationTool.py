@@ -12,7 +12,8 @@
 #  * a resumed run keeps stillborn and unchanged outcomes, re-checks each
 #    kill with the test that killed it, and runs the rest in full;
 #  * a failing ctest's output gives the killing test's name back, and the
-#    expression that selects it again selects that test alone;
+#    expression that selects it again selects that test alone; a failed
+#    build names the test source that refused the mutant;
 #  * the summary's table counts each scope's outcomes apart.
 #
 # Exit status 0 when all holds.
@@ -144,6 +145,14 @@ class Resume(unittest.TestCase):
                 for other in others + ["x" + name, "Other.Test"]:
                     self.assertNotRegex(other, expression)
         self.assertEqual(mutate.kill_outcome(None, ""), ("killed", "timeout"))
+        # A test that refuses to compile the mutant names its source; such
+        # a kill is re-checked by building again, not by a test's name.
+        build = ("[7/46] Building CXX object tests/CMakeFiles/A.dir/A.cpp.o\n"
+                 "FAILED: tests/CMakeFiles/ZorTagHashTablesTest.dir/ZorTagHashTablesTest.cpp.o \n"
+                 "/usr/bin/g++ -c tests/ZorTagHashTablesTest.cpp\nninja: build stopped: subcommand failed.\n")
+        self.assertEqual(mutate.failed_source(build), "ZorTagHashTablesTest.cpp")
+        self.assertIsNone(mutate.failed_source("ninja: no work to do.\n"))
+        self.assertIsNone(mutate.killing_test("a test does not compile: ZorTagHashTablesTest.cpp"))
         self.assertIsNone(mutate.killing_test("timeout"))
         self.assertIsNone(mutate.killing_test("ctest status 8"))
 
