@@ -745,8 +745,8 @@ OUTCOMES = ("killed", "survived", "explained", "stillborn", "unchanged")
 
 def scope_table(mutants, outcomes):
     """Lines of a markdown table: per scope, and in all, how many mutants had
-    each outcome, and the share killed of those that compile and change the
-    binary."""
+    each outcome, and the shares killed, and killed or explained, of those
+    judged (that compile and change the binary)."""
     names = [name for name, _ in SCOPES] + [OTHER_SCOPE]
     counts = {name: dict.fromkeys(("generated",) + OUTCOMES, 0) for name in names + ["all"]}
     for m in mutants:
@@ -755,14 +755,14 @@ def scope_table(mutants, outcomes):
             counts[name]["generated"] += 1
             if outcome in OUTCOMES:
                 counts[name][outcome] += 1
-    lines = ["| scope | generated | " + " | ".join(OUTCOMES) + " | killed of judged |",
-             "|---" * (len(OUTCOMES) + 3) + "|"]
+    lines = ["| scope | generated | " + " | ".join(OUTCOMES) + " | killed of judged | killed or explained |",
+             "|---" * (len(OUTCOMES) + 4) + "|"]
     for name in names + ["all"]:
         c = counts[name]
         if not c["generated"]:
             continue
         judged = c["killed"] + c["survived"] + c["explained"]
-        score = f"{c['killed'] / judged:.1%}" if judged else "-"
+        score = f"{c['killed'] / judged:.1%} | {(c['killed'] + c['explained']) / judged:.1%}" if judged else "- | -"
         lines.append(f"| {name} | {c['generated']} | " + " | ".join(str(c[k]) for k in OUTCOMES) +
                      f" | {score} |")
     return lines

@@ -174,10 +174,10 @@ class Summary(unittest.TestCase):
                              ("killed", ""), ("explained", ""), ("stillborn", "")]))
         rows = {line.split("|")[1].strip(): [x.strip() for x in line.split("|")[2:-1]]
                 for line in mutate.scope_table(mutants, outcomes)[2:]}
-        # generated, killed, survived, explained, stillborn, unchanged, score
-        self.assertEqual(rows["core"], ["4", "2", "1", "0", "0", "1", "66.7%"])
-        self.assertEqual(rows["typed"], ["3", "1", "0", "1", "1", "0", "50.0%"])
-        self.assertEqual(rows["all"], ["7", "3", "1", "1", "1", "1", "60.0%"])
+        # generated, killed, survived, explained, stillborn, unchanged, the two shares
+        self.assertEqual(rows["core"], ["4", "2", "1", "0", "0", "1", "66.7%", "66.7%"])
+        self.assertEqual(rows["typed"], ["3", "1", "0", "1", "1", "0", "50.0%", "100.0%"])
+        self.assertEqual(rows["all"], ["7", "3", "1", "1", "1", "1", "60.0%", "80.0%"])
         self.assertNotIn(mutate.OTHER_SCOPE, rows, "an empty scope has no row")
 
 
