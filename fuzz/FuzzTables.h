@@ -168,6 +168,32 @@ inline std::uintptr_t DecodeAssoc(std::uint8_t Code) {
   return Code < 192 ? Code * std::uintptr_t{0x10} : UINTPTR_MAX - Code;
 }
 
+/// A 32-bit tag: near 0, 2^31 and 2^32 - 1, where widening it to a pointer
+/// value would go wrong if it sign-extended or truncated, on multiples of 31
+/// (one chain of the default table), shifted by 16, or any.
+inline std::uint32_t DecodeTag(Input& In) {
+  const std::uint8_t Code = In.Byte();
+  const std::uint32_t Index = Code & 31;
+  switch (Code >> 5) {
+  case 0:
+    return Index;
+  case 1:
+    return 0xFFFFFFFFu - Index;
+  case 2:
+    return 0x80000000u + Index - 16;
+  case 3:
+    return Index * 31;
+  case 4:
+    return 0xFFFFFFFFu - Index * 31;
+  case 5:
+    return Index << 16;
+  case 6:
+    return 0x7FFFFFFFu - Index;
+  default:
+    return In.U32();
+  }
+}
+
 inline TableModel MakeModel(const TableLayout& Layout) {
   return TableModel(Layout.Count, Layout.Rule,
                     Layout.Rule == IndexRule::Core ? 0 : DerivedTable<ZorHashTable>::MaxBuckets);

@@ -49,29 +49,6 @@ public:
   void Remove(const void*) override {}
 };
 
-std::uint32_t DecodeTag(Input& In) {
-  const std::uint8_t Code = In.Byte();
-  const std::uint32_t Index = Code & 31;
-  switch (Code >> 5) {
-  case 0:
-    return Index;
-  case 1:
-    return 0xFFFFFFFFu - Index;
-  case 2:
-    return 0x80000000u + Index - 16;
-  case 3:
-    return Index * 31;
-  case 4:
-    return 0xFFFFFFFFu - Index * 31;
-  case 5:
-    return Index << 16;
-  case 6:
-    return 0x7FFFFFFFu - Index;
-  default:
-    return In.U32();
-  }
-}
-
 std::uintptr_t DecodeModelPointer(std::uint8_t Code) {
   return Code < 128 ? Code * std::uintptr_t{0x40} : UINTPTR_MAX - Code * std::uintptr_t{0x40};
 }

@@ -27,6 +27,12 @@
 #ifndef ZORBITSET_H
 #define ZORBITSET_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include "ZorUtilities.h"
 
 /// A growable set of bits whose first 64 bits live inside the object. The

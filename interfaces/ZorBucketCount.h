@@ -25,7 +25,14 @@
 #ifndef ZORBUCKETCOUNT_H
 #define ZORBUCKETCOUNT_H
 
-#include <cstddef>
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
+#include <cstdint>
+#include <type_traits>
 
 /// Bucket counts for a table that will hold a known number of elements.
 namespace ZorBucketCount {
@@ -41,6 +48,16 @@ constexpr unsigned int Clamp(unsigned long long Count) {
   return Count < 1 ? 1u : Count > MaxCount ? MaxCount : static_cast<unsigned int>(Count);
 }
 } // namespace Detail
+
+/// A bucket count of any integer type, kept within [1, MaxCount]: what the
+/// tag tables' presizing constructors take, so that a count that does not
+/// fit an int (2^32, -1, a size_t of 2^32 + 5) never leaves a table that
+/// refuses every insertion or has a few buckets only. Negative counts give 1.
+template <class Integer> constexpr unsigned int Clamped(Integer Count) {
+  static_assert(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>,
+                "a bucket count is an integer");
+  return Count < 1 ? 1u : Detail::Clamp(static_cast<unsigned long long>(Count));
+}
 
 /// For N tags that form a run of consecutive numbers (tags numbered from 1,
 /// the usual case), with the library's index (tag modulo the count): one
@@ -61,8 +78,12 @@ constexpr unsigned int ForMixedIndex(unsigned int ExpectedCount) {
 }
 
 /// The bytes of a bucket array of Count buckets, allocated with the first
-/// insertion.
-constexpr std::size_t ArrayBytes(unsigned int Count) { return Count * sizeof(void*); }
+/// insertion. In 64 bits on every target: the MaxCount heads of a 32-bit
+/// target would fill its whole address space, one byte more than its size_t
+/// holds.
+constexpr std::uint64_t ArrayBytes(unsigned int Count) {
+  return std::uint64_t{Count} * sizeof(void*);
+}
 
 } // namespace ZorBucketCount
 

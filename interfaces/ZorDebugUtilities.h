@@ -7,6 +7,12 @@
 #ifndef ZORDEBUGUTILITIES_H
 #define ZORDEBUGUTILITIES_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include "ZorUtilities.h"
 
 #include <string>

@@ -27,10 +27,11 @@
 ///    ("AssertionFailed:..."); should the reporter return, the insertion or the
 ///    doubling is refused and the table stays whole. CreateNewAtom is checked
 ///    after the call: not the probe, the first or the last atom, of the probe's
-///    element, the array, its size and the count as before, and the element
-///    still absent (which catches a call that changed the table and restored
-///    its counts). Out of reach: an atom stored in another table, or one
-///    already freed; linking it corrupts that table or this one.
+///    element, with null links (an atom stored in another table beside other
+///    atoms has one set), the array, its size and the count as before, and
+///    the element still absent (which catches a call that changed the table
+///    and restored its counts). Out of reach: an atom alone in another table,
+///    or one already freed; linking it corrupts that table or this one.
 ///  * Null element: stored, found and positioned like any other, but removal by
 ///    element ignores it; only RemoveAll and the destructor take it out.
 ///  * Threads: no locks. One thread at a time modifies a table; the const
@@ -48,6 +49,12 @@
 //===----------------------------------------------------------------------===//
 #ifndef ZORHASHTABLEBASE_H
 #define ZORHASHTABLEBASE_H
+
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
 
 #include "ZorUtilities.h"
 
@@ -134,8 +141,9 @@ protected:
   void InsertAtom(const ZorHashTableAtomBase* Probe);
   /// The atom of Element, or null.
   ZorHashTableAtomBase* GetAtomFromElem(const void* Element) const;
-  /// Unlinks the atom of Element and hands it to the caller, who destroys it;
-  /// its links are stale. Null for a null or absent element.
+  /// Unlinks the atom of Element and hands it to the caller, who destroys it
+  /// or hands it back from CreateNewAtom; its links are null. Null for a null
+  /// or absent element.
   ZorHashTableAtomBase* GetAndDetachAtomFromElem(const void* Element);
   /// The atom at a 1-based Position, or null. \note Linear in Position.
   ZorHashTableAtomBase* GetAtom(int Position) const;

@@ -9,6 +9,12 @@
 #ifndef ZORHASHTABLEUTILITIES_H
 #define ZORHASHTABLEUTILITIES_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include "ZorUtilities.h"
 
 /// Pointer-to-integer conversions for clients that key tables by integers.

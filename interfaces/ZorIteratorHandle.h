@@ -28,6 +28,12 @@
 #ifndef ZORITERATORHANDLE_H
 #define ZORITERATORHANDLE_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include "ZorHashTableBaseIterator.h"
 
 #include <type_traits>

@@ -31,6 +31,12 @@
 #ifndef ZORTAGMAP_H
 #define ZORTAGMAP_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorRange.h"
 #include "ZorVertexTagVertexHashTable.h"

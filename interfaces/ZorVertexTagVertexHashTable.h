@@ -19,6 +19,13 @@
 #ifndef ZORVERTEXTAGVERTEXHASHTABLE_H
 #define ZORVERTEXTAGVERTEXHASHTABLE_H
 
+#if !defined(ZORUTILITIES_CXX17_REPORTED) &&                                                       \
+    (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#define ZORUTILITIES_CXX17_REPORTED
+#error "ZorUtilities needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#endif
+
+#include "ZorBucketCount.h"
 #include "ZorHashTableWithAssoc.h"
 
 #include <type_traits>
@@ -42,14 +49,16 @@ public:
   /// whose size is known: ZorBucketCount::ForTags(N) gives N tags numbered in
   /// a run one bucket each, so filling the table never doubles its array, at
   /// `sizeof(void*)` bytes a bucket (ZorBucketCount.h). Count is any integer
-  /// type, converted to unsigned int as the base constructor takes it.
+  /// type, kept within [1, ZorBucketCount::MaxCount] (ZorBucketCount::Clamped):
+  /// a count below 1 or beyond MaxCount never gives a table that refuses
+  /// every insertion or keeps only the low bits of the count.
   /// A template, so that it is compiled in the client and adds no export:
   /// a DLL exports every ordinary member of an exported class, inline or not.
   template <
       class Integer,
       std::enable_if_t<std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>, int> = 0>
   explicit ZorVertexTagVertexHashTable(Integer Count)
-      : ZorHashTableWithAssoc(static_cast<unsigned int>(Count)) {}
+      : ZorHashTableWithAssoc(ZorBucketCount::Clamped(Count)) {}
   ~ZorVertexTagVertexHashTable() override;
 
   /// Stores the pair unless Tag is already present.

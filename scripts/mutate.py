@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Mutation testing of the library: does the test suite notice a small fault?
 
+Two scopes make the default campaign, each with its own figures: the core
+(the library's sources and internal headers, and the bit set's header) and
+the typed layer (the header-only containers, ranges, iterator handle, bucket
+counts, mixed-index tables, and the tag tables' inline templates).
+
 Each mutant changes one token of one source file: a comparison (boundary
 moved or negated), an arithmetic, shift or bitwise operator, an integer
 constant (0 <-> 1, n -> n+1, n -> n-1), && <-> ||, a `!` removed, an early
@@ -13,19 +18,28 @@ Every worker (--jobs) has its own copy of the tree and its own configured
 build (under the work directory, kept between runs). For each mutant it
 writes the mutated file, rebuilds incrementally and runs the unit tests and
 the fuzz corpus replays (ctest -L '^(unit|fuzz)$'), then restores the file.
+A header's mutant reaches only the tests that include it; one that leaves
+every binary as it was still goes through the compile-only diagnostics
+tests, which see what a header template accepts.
 Outcomes:
-  killed      a test failed, crashed or timed out
+  killed      a test failed, crashed or timed out; the first failing test is
+              recorded as the kill's reason
   survived    every test passed
-  stillborn   the mutant does not compile (counted apart)
+  stillborn   the mutant does not compile (counted apart); a header's mutant
+              that compiles alone and in the library, but not in a test
+              (a static_assert there, say), is killed
   unchanged   the build's binaries are byte-identical to the unmutated ones
               (code this compiler's preprocessor branch leaves out, or an
-              equivalent the optimiser proves); no test is run
+              equivalent the optimiser proves); no test is run but, for a
+              public header, the compile-only diagnostics tests
   explained   survived, and listed in the survivors file with its reason
 
 Results go to <work>/results.tsv (one line per mutant) and a summary to
-<work>/summary.txt. --resume keeps the outcomes already recorded there for
-killed, stillborn and unchanged mutants and runs the others again: after a
-test is added, it re-runs the survivors only.
+<work>/summary.txt, with a table per scope. --resume keeps the stillborn and
+unchanged outcomes recorded there, re-checks every recorded kill by building
+the mutant and running the test that killed it (a kill that does not fail
+again, or has no test's name, runs in full), and runs the others again: after
+a test is added, it re-runs the survivors and confirms the kills.
 
 The survivors file (scripts/mutation-survivors.txt) explains survivors; an
 entry matches a mutant by function, the text of its line and the change, so
@@ -33,9 +47,12 @@ that it still matches after lines move or code moves to another file.
 
 Examples, from any directory:
   scripts/mutate.py --jobs 6                       # the whole campaign
-  scripts/mutate.py --jobs 6 --resume              # survivors and new mutants
+  scripts/mutate.py --jobs 6 --resume              # kills re-checked, the rest re-run
+  scripts/mutate.py --scope typed --jobs 4         # the typed layer only
   scripts/mutate.py --only ZorBitSet.cpp --jobs 2  # one file
   scripts/mutate.py --list                         # print the mutants only
+  scripts/mutate.py --work-dir build/mutation-asan --cxx-flags=-fsanitize=address,undefined --link-flags=-fsanitize=address,undefined
+Flags whose value starts with a dash take it after '=', as above.
 """
 
 import argparse
@@ -53,13 +70,29 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# Every source and internal header of the library, in any subfolder, and the
-# bit set's header (its Set and Test are inline there).
-DEFAULT_FILES = ["ZorUtilities.m/src/**/*.cpp", "ZorUtilities.m/src/**/*.h", "interfaces/ZorBitSet.h"]
+# The campaign's scopes, each reported on its own; a file belongs to the first
+# scope whose globs match it. The core: every source and internal header of
+# the library, in any subfolder, and the bit set's header (its Set and Test
+# are inline there). The typed layer: the header-only code clients compile,
+# the tag tables' inline templates (the presizing constructors) among it.
+SCOPES = [
+    ("core", ["ZorUtilities.m/src/**/*.cpp", "ZorUtilities.m/src/**/*.h", "interfaces/ZorBitSet.h"]),
+    ("typed", ["interfaces/ZorPointerSet.h", "interfaces/ZorPointerMap.h", "interfaces/ZorTagMap.h",
+               "interfaces/ZorRange.h", "interfaces/ZorIteratorHandle.h", "interfaces/ZorBucketCount.h",
+               "interfaces/ZorMixedIndex*.h", "interfaces/ZorVertexTagVertexHashTable.h",
+               "interfaces/ZorFaceTagFaceHashTable.h"]),
+]
+OTHER_SCOPE = "other"
+DEFAULT_FILES = [g for _, globs in SCOPES for g in globs]
 DEFAULT_SURVIVORS = "scripts/mutation-survivors.txt"
 TEST_LABELS = "^(unit|fuzz)$"
 # Quick tests outside those labels that still judge the library's code.
 EXTRA_TESTS = r"^Interface\.MarkerLoad$"
+# The library's own target: a mutant that it builds with is no stillborn.
+LIBRARY_TARGET = "ZorUtilities"
+# Compile-only tests, run when a mutant leaves every binary unchanged: a
+# header template's conditions change what compiles, not what runs.
+COMPILE_TESTS = r"^Diagnostics\."
 # Directories of the tree a worker's copy leaves out.
 COPY_IGNORE = {".git", "build", "_install", "out", "__pycache__"}
 
@@ -406,6 +439,14 @@ def select_files(patterns, only):
     return files
 
 
+def scope_of(rel):
+    """The name of the first scope whose globs match the file rel."""
+    for name, globs in SCOPES:
+        if any(fnmatch.fnmatch(rel, g.replace("**/", "*")) or fnmatch.fnmatch(rel, g) for g in globs):
+            return name
+    return OTHER_SCOPE
+
+
 #===-- Explained survivors -------------------------------------------------===#
 
 
@@ -518,15 +559,38 @@ class Worker:
                     digests[path] = hashlib.sha1(head + f.read()).hexdigest()
         return digests
 
-    def build_tree(self):
-        return run(["cmake", "--build", self.build, "-j", str(self.args.build_jobs)], self.dir,
-                   self.args.build_timeout, self.log)
+    def build_tree(self, target=None):
+        return run(["cmake", "--build", self.build, "-j", str(self.args.build_jobs)] +
+                   (["--target", target] if target else []), self.dir, self.args.build_timeout, self.log)
 
-    def test_tree(self):
+    def unbuildable(self, m, out):
+        """Why a mutant whose tree does not build is stillborn, or None when
+        the library and the mutated header alone compile and only tests'
+        code refuses it (a static_assert on a constexpr function, a call
+        that a changed template condition no longer accepts): a kill."""
+        if not m.file.startswith("interfaces/"):
+            return "does not compile"
+        header = subprocess.run([self.args.cxx, "-std=c++17", "-fsyntax-only", "-x", "c++", "-",
+                                 "-I" + os.path.join(self.tree, "interfaces"),
+                                 "-I" + os.path.join(self.tree, "SYSKERN.m", "interfaces"),
+                                 "-I" + os.path.join(self.build, "include", "ZorUtilities")],
+                                input=f'#include "{os.path.basename(m.file)}"\n', stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if header.returncode != 0:
+            return "does not compile"
+        status, _ = self.build_tree(LIBRARY_TARGET)
+        if status != 0:
+            return "the library does not compile"
+        return None
+
+    def test_tree(self, selections=(["-L", TEST_LABELS], ["-R", EXTRA_TESTS])):
+        """ctest over each selection in turn, up to the first that fails:
+        its status (None on a timeout) and output."""
         common = ["ctest", "--test-dir", self.build, "-j", str(self.args.build_jobs), "--timeout",
-                  str(self.args.timeout), "--stop-on-failure", "--output-on-failure"]
-        for selection in (["-L", TEST_LABELS], ["-R", EXTRA_TESTS]):
-            status, out = run(common + selection, self.dir, self.args.timeout * 4 + 60, self.log)
+                  str(self.args.timeout), "--stop-on-failure", "--output-on-failure", "--no-tests=ignore"]
+        status, out = 0, ""
+        for selection in selections:
+            status, out = run(common + list(selection), self.dir, self.args.timeout * 4 + 60, self.log)
             if status != 0:
                 break
         return status, out
@@ -555,34 +619,92 @@ class Worker:
         status, _ = self.build_tree()
         if status != 0:
             raise RuntimeError(f"worker {self.index}: the unmutated tree does not build, see {self.log}")
-        status, _ = self.test_tree()
+        status, _ = self.test_tree([["-L", TEST_LABELS], ["-R", EXTRA_TESTS], ["-R", COMPILE_TESTS]])
         if status != 0:
             raise RuntimeError(f"worker {self.index}: the unmutated tree fails its tests, see {self.log}")
         self.baseline = self.binaries()
 
-    def try_mutant(self, m, text):
+    def try_mutant(self, m, text, recheck=None):
+        """The mutant's outcome and its detail. With recheck, the name of the
+        test recorded as killing it: that test runs first, and the whole
+        selection only when it passes now."""
         path = os.path.join(self.tree, m.file)
         with open(path, "w", encoding="utf-8") as f:
             f.write(text[:m.start] + m.mutated + text[m.end:])
         try:
             status, out = self.build_tree()
-            if status != 0:
-                return "stillborn", "build timed out" if status is None else "does not compile"
-            if self.binaries() == self.baseline:
-                return "unchanged", "binaries identical"
-            status, out = self.test_tree()
             if status is None:
-                return "killed", "timeout"
+                return "stillborn", "build timed out"
+            if status != 0:
+                reason = self.unbuildable(m, out)
+                if reason:
+                    return "stillborn", reason
+                return "killed", f"a test does not compile: {failed_source(out) or 'see the build log'}"
+            if self.binaries() == self.baseline:
+                if m.file.startswith("interfaces/"):
+                    status, out = self.test_tree([["-R", COMPILE_TESTS]])
+                    if status != 0:
+                        return kill_outcome(status, out)
+                return "unchanged", "binaries identical"
+            if recheck:
+                status, out = self.test_tree([["-R", test_regex(recheck)]])
+                if status != 0:
+                    return kill_outcome(status, out)
+            status, out = self.test_tree()
             if status == 0:
                 return "survived", ""
-            failed = re.findall(r"^\s*\d+ - (.+?) \((\w[\w ]*)\)\s*$", out, re.M)
-            if failed:
-                # A typed or value-parameterised test's name ends in its parameter.
-                return "killed", f"{failed[0][0].split('  # ')[0]} ({failed[0][1]})"
-            return "killed", f"ctest status {status}"
+            return kill_outcome(status, out)
         finally:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+
+
+def kill_outcome(status, out):
+    """("killed", the first failing test's name and how it failed) from a
+    failing ctest's status and output."""
+    if status is None:
+        return "killed", "timeout"
+    failed = re.findall(r"^\s*\d+ - (.+?) \((\w[\w ]*)\)\s*$", out, re.M)
+    if failed:
+        # A typed or value-parameterised test's name ends in its parameter.
+        return "killed", f"{failed[0][0].split('  # ')[0]} ({failed[0][1]})"
+    return "killed", f"ctest status {status}"
+
+
+def failed_source(out):
+    """The source of the first object a failed build names, or None."""
+    failed = re.search(r"^FAILED: \S*?([\w.+-]+\.(?:cpp|cc))\.o\b", out, re.M)
+    return failed.group(1) if failed else None
+
+
+def killing_test(detail):
+    """The name of the test a recorded kill names, or None (a timeout, or a
+    failure ctest gave no test's name for)."""
+    m = re.fullmatch(r"(.+) \((\w[\w ]*)\)", detail)
+    return m.group(1) if m else None
+
+
+def test_regex(name):
+    """A ctest -R expression that selects the test called name (a typed
+    test's name may go on with its parameter)."""
+    return "^" + re.sub(r"([][^$.*+?()|\\])", r"\\\1", name) + "($|  #)"
+
+
+def plan(mutants, recorded):
+    """What a resumed run does with each mutant: the outcomes it keeps
+    (stillborn, unchanged), the kills it re-checks (mutant key -> the name of
+    the test that killed it) and the mutants it runs in full."""
+    kept, recheck, todo = {}, {}, []
+    for m in mutants:
+        outcome, detail = recorded.get(m.key(), ("", ""))
+        if outcome in ("stillborn", "unchanged"):
+            kept[m.key()] = (outcome, detail)
+        elif outcome == "killed" and killing_test(detail):
+            recheck[m.key()] = killing_test(detail)
+            todo.append(m)
+        else:
+            todo.append(m)
+    return kept, recheck, todo
 
 
 #===-- Results ---------------------------------------------------------------===#
@@ -618,41 +740,73 @@ def write_results(path, mutants, outcomes):
     os.replace(tmp, path)
 
 
-def summary(mutants, outcomes, seconds, entries, args):
-    counts = {}
+OUTCOMES = ("killed", "survived", "explained", "stillborn", "unchanged")
+
+
+def scope_table(mutants, outcomes):
+    """Lines of a markdown table: per scope, and in all, how many mutants had
+    each outcome, and the shares killed, and killed or explained, of those
+    judged (that compile and change the binary)."""
+    names = [name for name, _ in SCOPES] + [OTHER_SCOPE]
+    counts = {name: dict.fromkeys(("generated",) + OUTCOMES, 0) for name in names + ["all"]}
     for m in mutants:
-        if m.key() in outcomes:
-            counts[outcomes[m.key()][0]] = counts.get(outcomes[m.key()][0], 0) + 1
-    tried = sum(counts.values())
-    lines = [f"mutants: {len(mutants)} generated, {tried} with an outcome",
-             *(f"  {k:10} {counts.get(k, 0)}" for k in ("killed", "survived", "explained", "stillborn", "unchanged")),
+        outcome = outcomes.get(m.key(), ("",))[0]
+        for name in (scope_of(m.file), "all"):
+            counts[name]["generated"] += 1
+            if outcome in OUTCOMES:
+                counts[name][outcome] += 1
+    lines = ["| scope | generated | " + " | ".join(OUTCOMES) + " | killed of judged | killed or explained |",
+             "|---" * (len(OUTCOMES) + 4) + "|"]
+    for name in names + ["all"]:
+        c = counts[name]
+        if not c["generated"]:
+            continue
+        judged = c["killed"] + c["survived"] + c["explained"]
+        score = f"{c['killed'] / judged:.1%} | {(c['killed'] + c['explained']) / judged:.1%}" if judged else "- | -"
+        lines.append(f"| {name} | {c['generated']} | " + " | ".join(str(c[k]) for k in OUTCOMES) +
+                     f" | {score} |")
+    return lines
+
+
+def summary(mutants, outcomes, seconds, entries, args):
+    tried = sum(1 for m in mutants if m.key() in outcomes)
+    lines = [f"mutants: {len(mutants)} generated, {tried} with an outcome", *scope_table(mutants, outcomes),
              f"compiler: {args.cxx}, {args.build_type}; jobs: {args.jobs} x {args.build_jobs}; "
              f"this run: {seconds / 60:.1f} min"]
-    judged = counts.get("killed", 0) + counts.get("survived", 0) + counts.get("explained", 0)
-    if judged:
-        lines.append(f"score: {counts.get('killed', 0) / judged:.1%} killed of the mutants that compile and change "
-                     f"the binary; {(counts.get('killed', 0) + counts.get('explained', 0)) / judged:.1%} "
-                     f"killed or explained")
     survivors = [m for m in mutants if outcomes.get(m.key(), ("",))[0] == "survived"]
     if survivors:
         lines.append("survivors (not explained):")
         lines += [f"  {m.file}:{m.line} {m.function} [{m.operator}] {m.original} -> {m.mutated or chr(39) * 2}"
                   f"   | {m.line_text}" for m in survivors]
     unused = [e for e in entries if not e["used"]]
-    if unused and not args.only:
+    if unused and not args.only and not args.scope:
         lines.append("survivors-file entries that matched no surviving mutant (killed now, or code gone):")
         lines += [f"  {e['function']} | {e['text']} | {e['original']} -> {e['mutated'] or chr(39) * 2}"
                   for e in unused]
     return "\n".join(lines) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0],
+class HelpFormatter(argparse.RawDescriptionHelpFormatter):
+    """Shows an option of one value as --name=VALUE, a form the parser takes
+    for every value, and the only one for a value that starts with a dash
+    (compiler flags)."""
+
+    def _format_action_invocation(self, action):
+        if not action.option_strings or action.nargs is not None or action.const is not None:
+            return super()._format_action_invocation(action)
+        value = self._format_args(action, self._get_default_metavar_for_optional(action))
+        return ", ".join(f"{option}={value}" for option in action.option_strings)
+
+
+def build_parser():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0], usage="%(prog)s [option ...]",
                                      epilog="\n".join(__doc__.split("\n")[2:]),
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+                                     formatter_class=HelpFormatter)
     parser.add_argument("--files", nargs="+", default=DEFAULT_FILES, metavar="GLOB",
                         help="files to mutate, globs relative to the repository root "
-                        "(default: %(default)s)")
+                        "(default: those of every scope)")
+    parser.add_argument("--scope", choices=[name for name, _ in SCOPES],
+                        help="only the files of this scope among --files")
     parser.add_argument("--only", nargs="+", metavar="FILE",
                         help="only the mutants of these files (path, name or glob) among --files")
     parser.add_argument("--lines", metavar="A-B", help="only mutants on these lines (with --only)")
@@ -661,7 +815,8 @@ def main():
     parser.add_argument("--timeout", type=int, default=30, help="seconds a single test may run (default 30)")
     parser.add_argument("--build-timeout", type=int, default=600, help="seconds a rebuild may take")
     parser.add_argument("--resume", action="store_true",
-                        help="keep recorded killed/stillborn/unchanged outcomes, run the rest")
+                        help="keep recorded stillborn/unchanged outcomes, re-check recorded kills with the "
+                        "test that killed them, run the rest")
     parser.add_argument("--limit", type=int, help="stop after this many mutants (a smoke run)")
     parser.add_argument("--list", action="store_true", help="print the mutants and exit")
     parser.add_argument("--expect", metavar="FILE", help="with --list: compare the list with FILE instead")
@@ -670,15 +825,24 @@ def main():
     parser.add_argument("--survivors", default=os.path.join(ROOT, DEFAULT_SURVIVORS),
                         help="explained survivors (default: %s)" % DEFAULT_SURVIVORS)
     parser.add_argument("--cxx", default="g++", help="compiler of the workers' builds (default g++)")
-    parser.add_argument("--cxx-flags", default="", help="extra compiler flags of the workers' builds, such "
-                        "as -fsanitize=address,undefined (give --link-flags too); with --work-dir elsewhere")
-    parser.add_argument("--link-flags", default="", help="linker flags of the workers' builds")
+    parser.add_argument("--cxx-flags", default="", metavar="FLAGS",
+                        help="extra compiler flags of the workers' builds, after '=': "
+                        "--cxx-flags=-fsanitize=address,undefined (give --link-flags too); "
+                        "with --work-dir elsewhere")
+    parser.add_argument("--link-flags", default="", metavar="FLAGS",
+                        help="linker flags of the workers' builds, after '=': --link-flags=-fsanitize=address")
     parser.add_argument("--build-type", default="RelWithDebInfo", choices=["RelWithDebInfo", "Debug"])
     parser.add_argument("--reconfigure", action="store_true", help="configure the workers' builds again")
-    args = parser.parse_args()
+    return parser
+
+
+def main():
+    args = build_parser().parse_args()
     args.work_dir = os.path.abspath(args.work_dir)
 
     files = select_files(args.files, args.only)
+    if args.scope:
+        files = [f for f in files if scope_of(f) == args.scope]
     if not files:
         sys.exit("mutate: no file matches")
     mutants, texts = [], {}
@@ -708,16 +872,17 @@ def main():
 
     os.makedirs(args.work_dir, exist_ok=True)
     results_path = os.path.join(args.work_dir, "results.tsv")
-    outcomes = read_results(results_path) if args.resume else {}
-    kept = {k: v for k, v in outcomes.items() if v[0] in ("killed", "stillborn", "unchanged")}
-    todo = [m for m in mutants if m.key() not in kept]
+    recorded = read_results(results_path) if args.resume else {}
+    kept, recheck, todo = plan(mutants, recorded)
     if args.limit is not None:
         todo = todo[:args.limit]
-    outcomes = {k: v for k, v in outcomes.items() if k in kept or k in {m.key() for m in mutants}}
-    for m in todo:
-        outcomes.pop(m.key(), None)
-    print(f"mutate: {len(mutants)} mutants in {len(files)} files; {len(todo)} to run with {args.jobs} workers",
-          flush=True)
+    # What is not run again keeps its record (a run cut short by --limit
+    # keeps the rest of the last one's).
+    running = {m.key() for m in todo}
+    outcomes = {k: v for k, v in recorded.items() if k not in running}
+    outcomes.update(kept)
+    print(f"mutate: {len(mutants)} mutants in {len(files)} files; {len(todo)} to run with {args.jobs} workers "
+          f"({sum(1 for m in todo if m.key() in recheck)} kills to re-check first)", flush=True)
 
     start = time.time()
     workers = [Worker(i, args) for i in range(args.jobs)]
@@ -749,7 +914,7 @@ def main():
             except queue.Empty:
                 return
             began = time.time()
-            outcome, detail = w.try_mutant(m, texts[m.file])
+            outcome, detail = w.try_mutant(m, texts[m.file], recheck.get(m.key()))
             if outcome == "survived":
                 reason = explain(entries, m)
                 if reason:

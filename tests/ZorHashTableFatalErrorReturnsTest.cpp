@@ -201,6 +201,24 @@ TEST(ZorHashTableFatalErrorReturnsTest, RefusesWhatAHostileOverrideHandsBack) {
          T.Insert(Ptr(4));
          EXPECT_TRUE(IsWholeTable(T, Three.data(), 3));
        }},
+      {"AssertionFailed:AtomUnlinked",
+       [&] {
+         // The donor's first, middle and last atoms: each has a link set.
+         for (const void* E : Three) {
+           HostileTables::DonorTable Donor;
+           for (const void* D : Three)
+             Donor.Insert(D);
+           HostileTables::DonatedAtomTable T;
+           T.Insert(Ptr(7));
+           T.Arm(Donor.AtomOf(E));
+           T.Insert(E);
+           const void* Seven = Ptr(7);
+           EXPECT_TRUE(IsWholeTable(T, &Seven, 1));
+           EXPECT_TRUE(IsWholeTable(Donor, Three.data(), 3));
+           T.Insert(E); // disarmed: a new atom
+           EXPECT_EQ(T.GetIndex(E), 2);
+         }
+       }},
       {"AssertionFailed:NewBuckets!=Buckets",
        [] {
          struct Growing : HostileTables::ArrayInUseTable {

@@ -281,8 +281,23 @@ TEST(HostileOverrideDeathTest, CreateNewAtomGivingAStoredAtomIsFatal) {
   }
 }
 
+TEST(HostileOverrideDeathTest, CreateNewAtomGivingAnotherTablesAtomIsFatal) {
+  GTEST_FLAG_SET(death_test_style, ZOR_DEATH_TEST_STYLE);
+  EXPECT_DEATH(
+      {
+        EndIfHung();
+        DonorTable Donor;
+        Donor.Insert(Ptr(1));
+        Donor.Insert(Ptr(2));
+        DonatedAtomTable T;
+        T.Arm(Donor.AtomOf(Ptr(2)));
+        T.Insert(Ptr(2));
+      },
+      std::string("AssertionFailed:AtomUnlinked.*") + FatalAt);
+}
+
 // Hands back, once, the atom it detached: a table may recycle atoms. The
-// detached atom keeps stale links, which the core overwrites.
+// detached atom's links are cleared, so the core takes it as a new one.
 class RecyclingTable : public Exposed<ZorHashTable> {
 public:
   void Detach(const void* Element) { Kept = GetAndDetachAtomFromElem(Element); }

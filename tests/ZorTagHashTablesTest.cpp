@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -207,6 +208,41 @@ TYPED_TEST(TagTableTest, TablesBuiltForTheirCountNeverDouble) {
   }
 }
 
+// A presizing count of any integer type is kept within [1, MaxCount]: never
+// converted to unsigned int, which would make 2^32 and -1 tables without
+// buckets, keep 5 of 2^32 + 5, or ask for 8 GiB of array with 2^30 + 1.
+// Nothing is inserted into the largest tables: their array is allocated then.
+TYPED_TEST(TagTableTest, PresizingCountsOfAnyTypeAreClamped) {
+  using Table = Exposed<typename TypeParam::Table>;
+  struct Case {
+    const char* Given;
+    Table* (*Make)();
+    int Buckets;
+  };
+  constexpr int Max = 1 << 30;
+  const Case Cases[] = {
+      {"1ull << 32", [] { return new Table(1ull << 32); }, Max},
+      {"(1ull << 32) + 5", [] { return new Table((1ull << 32) + 5); }, Max},
+      {"2^30 + 1", [] { return new Table((1u << 30) + 1); }, Max},
+      {"2^31 as unsigned", [] { return new Table(0x80000000u); }, Max},
+      {"SIZE_MAX", [] { return new Table(SIZE_MAX); }, Max},
+      {"2^30", [] { return new Table(std::int64_t{1} << 30); }, Max},
+      {"-1", [] { return new Table(-1); }, 1},
+      {"LLONG_MIN", [] { return new Table(LLONG_MIN); }, 1},
+      {"0", [] { return new Table(0); }, 1},
+      {"short 7", [] { return new Table(short{7}); }, 7},
+  };
+  for (const Case& C : Cases) {
+    const std::unique_ptr<Table> T(C.Make());
+    EXPECT_EQ(T->BucketCount(), C.Buckets) << C.Given;
+    if (C.Buckets == 1) {
+      T->Insert(3u, nullptr);
+      T->Insert(4u, nullptr);
+      EXPECT_EQ(T->GetNbElems(), 2) << C.Given << ": a table that stores";
+    }
+  }
+}
+
 TEST(ZorBucketCountTest, CountsForKnownSizes) {
   struct Case {
     unsigned int N, Tags, Mixed;
@@ -219,6 +255,9 @@ TEST(ZorBucketCountTest, CountsForKnownSizes) {
       {31, 31, 47},
       {1u << 24, 1u << 24, 3u << 23},
       {ZorBucketCount::MaxCount, ZorBucketCount::MaxCount, ZorBucketCount::MaxCount},
+      {1u << 30, 1u << 30, 1u << 30},
+      // Between 2/3 of 2^32 and UINT_MAX, N + N / 2 needs more than 32 bits.
+      {3000000000u, 1u << 30, 1u << 30},
       {UINT_MAX, ZorBucketCount::MaxCount, ZorBucketCount::MaxCount},
   };
   for (const Case& C : Cases) {
@@ -228,6 +267,11 @@ TEST(ZorBucketCountTest, CountsForKnownSizes) {
   static_assert(ZorBucketCount::ForTags(100) == 100, "usable in constant expressions");
   static_assert(ZorBucketCount::MaxCount <= INT_MAX, "a count of 2^31 reads as negative");
   static_assert(ZorBucketCount::ArrayBytes(100) == 100 * sizeof(void*), "one head a bucket");
+  // 4 GiB on a 32-bit target, 8 GiB on a 64-bit one: never wrapped to 0.
+  static_assert(ZorBucketCount::ArrayBytes(ZorBucketCount::MaxCount) ==
+                    (std::uint64_t{1} << 30) * sizeof(void*),
+                "the largest array's size is held");
+  EXPECT_EQ(ZorBucketCount::ArrayBytes(ZorBucketCount::MaxCount) >> 30, sizeof(void*));
 }
 
 // For every N up to 2^24: a run of N tags under ForTags(N) buckets puts at

@@ -25,7 +25,7 @@ using Core = ZorHashTableCore;
 // CreateNewAtom must give a new atom holding the probe's element. The probe,
 // or a stored atom (the first or the last, or any other, whose element is
 // not the probe's), would be linked twice: reported, and refused should the
-// reporter return. The links of the atom are not read: the core sets them.
+// reporter return.
 inline bool IsNewAtom(const ZorHashTableAtomBase* Atom, const ZorHashTableAtomBase* Probe,
                       const ZorHashTableAtomBase* FirstAtom, const ZorHashTableAtomBase* LastAtom) {
   if (Atom == Probe) {
@@ -120,7 +120,11 @@ unsigned char ZorHashTableBase::Contains(const void* Element) const {
 }
 
 ZorHashTableAtomBase* ZorHashTableBase::GetAndDetachAtomFromElem(const void* Element) {
-  return Core::Detach(*this, Element);
+  ZorHashTableAtomBase* const Atom = Core::Detach(*this, Element);
+  // Cleared, so that CreateNewAtom may hand it back as a new atom.
+  if (Atom)
+    Atom->PrevInBucket = Atom->NextInBucket = Atom->PrevInOrder = Atom->NextInOrder = nullptr;
+  return Atom;
 }
 
 void ZorHashTableBase::Remove(const void* Element) { Core::Remove(*this, Element); }
@@ -182,6 +186,13 @@ void ZorHashTableBase::InsertAtom(const ZorHashTableAtomBase* Probe) {
           if (Stored != Atom)
             delete Atom;
           ZOR_ASSERTION_FAILED("ElemStillAbsent");
+          return;
+        }
+        // A new or detached atom has null links; one stored in another table
+        // beside other atoms has one set (alone there, it is out of reach).
+        // The inline path makes its own atoms and never gets here.
+        if (Atom->PrevInBucket || Atom->NextInBucket || Atom->PrevInOrder || Atom->NextInOrder) {
+          ZOR_ASSERTION_FAILED("AtomUnlinked");
           return;
         }
         Core::LinkNewAtom(*this, Chain, Atom, ChainLength);

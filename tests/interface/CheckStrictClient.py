@@ -10,9 +10,12 @@
 #  * all of them together, in the form <ZorUtilities/ZorHashTable.h>;
 #  * the example client, whose templates instantiate the typed layer;
 #
-# by each compiler given, in C++17 and C++20. Also checked: the pkg-config
-# flags are plain absolute paths into the prefix (no "..", no "//"), and
-# every header of the source tree's interfaces/ is installed.
+# by each compiler given, in C++17 and C++20. Below C++17 (-std=c++14, the
+# default of older compilers) every header alone, and all of them together,
+# must stop with the one #error line that names the requirement, before any
+# other diagnostic. Also checked: the pkg-config flags are plain absolute
+# paths into the prefix (no "..", no "//"), and every header of the source
+# tree's interfaces/ is installed.
 #
 # Exit status 0 when all holds, 1 otherwise, 2 for a usage or tool error.
 #
@@ -21,6 +24,7 @@ import argparse
 import concurrent.futures
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,6 +34,9 @@ STRICT_FLAGS = [
     "-Wsign-conversion", "-Wold-style-cast", "-Wnon-virtual-dtor", "-Werror",
 ]
 STANDARDS = ["c++17", "c++20"]
+# What a translation unit below C++17 must see first, and only once.
+TOO_OLD_STANDARD = "c++14"
+TOO_OLD_MESSAGE = "ZorUtilities needs C++17 or later"
 
 
 def run(command, env=None):
@@ -65,6 +72,20 @@ def check_paths(flags, prefix):
         elif not os.path.isdir(path):
             problems.append(f"pkg-config names a missing directory: {flag}")
     return problems
+
+
+def too_old_problem(status, output):
+    """What is wrong with the compiler's answer to a unit below C++17, or None."""
+    if status == 0:
+        return "compiles below C++17"
+    # The diagnostics themselves, not the source lines g++ quotes under them.
+    errors = [line for line in output.splitlines() if re.search(r": (fatal )?error: ", line)]
+    named = [line for line in errors if TOO_OLD_MESSAGE in line]
+    if len(named) != 1:
+        return f"{len(named)} lines name the requirement, one expected"
+    if errors[0] != named[0]:
+        return "another error comes before the one that names the requirement"
+    return None
 
 
 def main():
@@ -108,22 +129,29 @@ def main():
 
     jobs = []
     for compiler in args.compiler:
-        for standard in STANDARDS:
+        for standard in [*STANDARDS, TOO_OLD_STANDARD]:
             for name, text in units.items():
+                if standard == TOO_OLD_STANDARD and name == os.path.basename(args.example):
+                    continue
                 command = [compiler, f"-std={standard}", *STRICT_FLAGS, *flags,
                            "-I" + os.path.dirname(os.path.abspath(args.example)),
                            "-fsyntax-only", "-x", "c++", "-"]
-                jobs.append((f"{os.path.basename(compiler)} -std={standard}: {name}", command, text))
+                jobs.append((f"{os.path.basename(compiler)} -std={standard}: {name}", standard,
+                             command, text))
 
     def compile_one(job):
-        label, command, text = job
+        label, standard, command, text = job
         result = subprocess.run(command, input=text, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True, check=False)
-        return label, result.returncode, result.stdout
+        return label, standard, result.returncode, result.stdout
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for label, status, output in pool.map(compile_one, jobs):
-            if status != 0 or output.strip():
+        for label, standard, status, output in pool.map(compile_one, jobs):
+            if standard == TOO_OLD_STANDARD:
+                problem = too_old_problem(status, output)
+                if problem:
+                    problems.append(f"{label}: {problem}:\n{output}")
+            elif status != 0 or output.strip():
                 problems.append(f"{label}:\n{output}")
 
     for problem in problems:

@@ -49,6 +49,29 @@ private:
   mutable std::vector<ZorHashTableAtomBase*> Made;
 };
 
+// A table whose stored atoms are in reach, to be handed back by another.
+class DonorTable : public ZorTest::Exposed<ZorHashTable> {
+public:
+  ZorHashTableAtomBase* AtomOf(const void* Element) const { return GetAtomFromElem(Element); }
+};
+
+// Makes atoms as the library does until armed; armed, its next CreateNewAtom
+// hands back Given, an atom another table stores for the probe's element.
+class DonatedAtomTable : public ZorTest::Exposed<ZorHashTable> {
+public:
+  void Arm(ZorHashTableAtomBase* Atom) { Given = Atom; }
+
+protected:
+  ZorHashTableAtomBase* CreateNewAtom(const ZorHashTableAtomBase* Probe) const override {
+    ZorHashTableAtomBase* const Atom = Given ? Given : ZorHashTable::CreateNewAtom(Probe);
+    Given = nullptr;
+    return Atom;
+  }
+
+private:
+  mutable ZorHashTableAtomBase* Given = nullptr;
+};
+
 // Hands back the array in use for every array after the first.
 class ArrayInUseTable : public ZorTest::Exposed<ZorHashTable> {
 protected:
