@@ -25,7 +25,9 @@
 ///    element. `*It` makes its value (T*, Pair, Tagged) rather than referring
 ///    to one, so iterator_category says input (C++17's strength for such
 ///    values) and iterator_concept bidirectional, as the standard's views do;
-///    std::ranges algorithms and views take them as bidirectional.
+///    std::ranges algorithms and views take them as bidirectional. The
+///    pre-C++20 helpers go by the category: std::prev, and std::advance by a
+///    negative count, are not for these cursors; -- and std::ranges::prev are.
 ///  * Typed forms (`Elements<T>`, `Pairs<K, V>`) cast the stored pointers to T*,
 ///    K* and V* without a check: the caller states what the table holds.
 ///    The untyped forms give const void* elements, as they went in.
