@@ -27,6 +27,11 @@
 #include <vector>
 #if __cplusplus >= 202002L
 #include <ranges>
+// clang before 15 cannot compile libstdc++'s views (not even over a
+// std::vector); its concepts and ranges algorithms it can.
+#if !defined(__clang__) || __clang_major__ >= 15 || defined(_LIBCPP_VERSION)
+#define ZOR_TEST_VIEWS 1
+#endif
 #endif
 
 namespace {
@@ -189,10 +194,12 @@ TYPED_TEST(StandardContainerTest, StandardAlgorithmsAndReverseWalks) {
 
 #if __cplusplus >= 202002L
   EXPECT_EQ(Kind::Index(*std::ranges::find_if(C, Is(4))), 4);
+#if ZOR_TEST_VIEWS
   std::vector<int> Transformed;
   for (int I : C | std::views::transform([](auto V) { return Kind::Index(V); }) | std::views::reverse)
     Transformed.push_back(I);
   EXPECT_EQ(Transformed, (std::vector<int>{4, 3, 2, 1, 0}));
+#endif
   EXPECT_EQ(std::ranges::distance(C), 5);
   EXPECT_EQ(Kind::Index(*std::ranges::prev(C.end())), 4);
 #endif
