@@ -416,3 +416,33 @@ TEST(StandardContainerTest, TagMapsHaveFindOrInsertAndPositions) {
 }
 
 } // namespace
+
+namespace {
+
+// 0 is the default count, a count beyond ZorBucketCount::MaxCount is
+// MaxCount: no count makes a container that refuses its insertions. Nothing
+// is allocated before the first insertion, so MaxCount is only looked at.
+TEST(StandardContainerCountTest, NoCountMakesADeadContainer) {
+  const auto Buckets = [](const auto& C) { return ZorAtomLayout::Table::BucketCount(C.Raw()); };
+  constexpr std::size_t Max = ZorBucketCount::MaxCount;
+  struct Case {
+    std::size_t Count;
+    int Buckets;
+  };
+  const Case Cases[] = {
+      {0, 31}, {1, 1}, {Max, static_cast<int>(Max)}, {Max + 1, static_cast<int>(Max)},
+      {std::size_t{1} << 31, static_cast<int>(Max)}, {static_cast<std::size_t>(-1), static_cast<int>(Max)},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Count);
+    EXPECT_EQ(Buckets(ZorPointerSet<Item>(C.Count)), C.Buckets);
+    EXPECT_EQ(Buckets(ZorPointerMap<Item, Item, ZorMixedIndexTableWithAssoc>(C.Count)), C.Buckets);
+    EXPECT_EQ(Buckets(ZorTagMap<ZorFace>(C.Count)), C.Buckets);
+  }
+  ZorPointerSet<Item> Zero(0);
+  EXPECT_TRUE(Zero.Insert(Pool()));
+  ZorTagMap<ZorVertex> ZeroTags(0);
+  EXPECT_TRUE(ZeroTags.Insert(1, nullptr));
+}
+
+} // namespace
