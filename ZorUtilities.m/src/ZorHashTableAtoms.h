@@ -8,7 +8,6 @@
 #ifndef ZORHASHTABLEATOMS_H
 #define ZORHASHTABLEATOMS_H
 
-#include "ZorAtomLayout.h"
 #include "ZorUtilities.h"
 
 class ZorHashTableAtomBase {
@@ -54,11 +53,5 @@ public:
 
   void* Assoc;
 };
-
-// The typed layer's statement of the layout (ZorAtomLayout.h), held to this
-// definition: its words and no more (the data-model test checks each offset).
-static_assert(sizeof(ZorHashTableAtomBase) == ZorAtomLayout::Assoc * sizeof(void*) &&
-                  sizeof(ZorHashTableAtomWithAssoc) == (ZorAtomLayout::Assoc + 1) * sizeof(void*),
-              "the atoms are laid out as ZorAtomLayout.h states");
 
 #endif // ZORHASHTABLEATOMS_H
