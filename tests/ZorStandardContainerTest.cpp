@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -443,6 +445,49 @@ TEST(StandardContainerCountTest, NoCountMakesADeadContainer) {
   EXPECT_TRUE(Zero.Insert(Pool()));
   ZorTagMap<ZorVertex> ZeroTags(0);
   EXPECT_TRUE(ZeroTags.Insert(1, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Overwrites what each removal frees: the next allocation of an atom's size
+// takes the freed block back (the allocator's most recent free of that
+// size) and zeroes it. A walk that reads the removed atom after the
+// removal then finds null links and stops early, in a plain build too.
+template <class Base> class ScribblingTable : public Base {
+public:
+  using Base::Base;
+  void Remove(const void* Element) override {
+    Base::Remove(Element);
+    constexpr std::size_t AtomBytes = (ZorAtomLayout::Assoc + 1) * sizeof(void*);
+    void* Reused = ::operator new(AtomBytes);
+    std::memset(Reused, 0, AtomBytes);
+    ::operator delete(Reused);
+  }
+};
+
+TEST(StandardContainerRemovalTest, RemovalsWhileWalkingNeverReadTheRemovedAtom) {
+  Item* P = Pool();
+  for (bool UseErase : {false, true}) {
+    SCOPED_TRACE(UseErase ? "erase" : "RemoveIf");
+    ZorPointerSet<Item, ScribblingTable<ZorHashTable>> Set = {&P[0], &P[1], &P[2], &P[3], &P[4]};
+    ZorPointerMap<Item, Item, ScribblingTable<ZorHashTableWithAssoc>> Map = {
+        {&P[0], &P[0]}, {&P[1], &P[1]}, {&P[2], &P[2]}, {&P[3], &P[3]}, {&P[4], &P[4]}};
+    const auto EvenSet = [](const Item* E) { return E->Id % 2 == 0; };
+    const auto EvenMap = [](ZorRange::Pair<Item, Item> E) { return E.Elem->Id % 2 == 0; };
+    if (UseErase) {
+      for (auto It = Set.begin(); It != Set.end();)
+        It = EvenSet(*It) ? Set.erase(It) : std::next(It);
+      for (auto It = Map.begin(); It != Map.end();)
+        It = EvenMap(*It) ? Map.erase(It) : std::next(It);
+    } else {
+      EXPECT_EQ(Set.RemoveIf(EvenSet), 3);
+      EXPECT_EQ(Map.RemoveIf(EvenMap), 3);
+    }
+    EXPECT_TRUE((Set == decltype(Set){&P[1], &P[3]}));
+    EXPECT_TRUE((Map == decltype(Map){{&P[1], &P[1]}, {&P[3], &P[3]}}));
+  }
 }
 
 } // namespace
