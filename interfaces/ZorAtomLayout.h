@@ -48,26 +48,25 @@ enum Slot : std::size_t {
 /// The word S of Atom. A memcpy load rather than a cast to a mirror struct:
 /// the atom is an object of the library's own class, and copying its bytes
 /// is the read that no aliasing rule forbids; compilers emit one move.
-template <class Word> Word Load(const ZorHashTableAtomBase* Atom, Slot S) noexcept {
-  static_assert(sizeof(Word) == sizeof(void*), "an atom holds pointer-sized words");
-  Word Value;
-  std::memcpy(&Value, reinterpret_cast<const char*>(Atom) + S * sizeof(void*), sizeof(Word));
-  return Value;
+inline const void* Load(const ZorHashTableAtomBase* Atom, Slot S) noexcept {
+  const void* Word;
+  std::memcpy(&Word, reinterpret_cast<const char*>(Atom) + S * sizeof(void*), sizeof(void*));
+  return Word;
 }
 
 /// The element of Atom.
-inline const void* ElemOf(const ZorHashTableAtomBase* Atom) noexcept {
-  return Load<const void*>(Atom, Elem);
-}
+inline const void* ElemOf(const ZorHashTableAtomBase* Atom) noexcept { return Load(Atom, Elem); }
 /// The associated pointer of Atom, which must be an atom with one.
-inline void* AssocOf(const ZorHashTableAtomBase* Atom) noexcept { return Load<void*>(Atom, Assoc); }
+inline void* AssocOf(const ZorHashTableAtomBase* Atom) noexcept {
+  return const_cast<void*>(Load(Atom, Assoc));
+}
 /// The atom after Atom in insertion order, or null.
 inline const ZorHashTableAtomBase* NextOf(const ZorHashTableAtomBase* Atom) noexcept {
-  return Load<const ZorHashTableAtomBase*>(Atom, NextInOrder);
+  return static_cast<const ZorHashTableAtomBase*>(Load(Atom, NextInOrder));
 }
 /// The atom before Atom in insertion order, or null.
 inline const ZorHashTableAtomBase* PrevOf(const ZorHashTableAtomBase* Atom) noexcept {
-  return Load<const ZorHashTableAtomBase*>(Atom, PrevInOrder);
+  return static_cast<const ZorHashTableAtomBase*>(Load(Atom, PrevInOrder));
 }
 
 /// The protected state and lookups of a table, for the layer. Never

@@ -89,9 +89,9 @@ template <class P> struct Tagged {
 
 /// Reads an element as an E*; the key of a set is the element.
 template <class E> struct ReadElem {
-  using value_type = E*;      ///< What a cursor yields.
-  using key_type = const E*;  ///< What lookups take.
-  using stored_key = E*;      ///< What insertion takes.
+  using value_type = E*;     ///< What a cursor yields.
+  using key_type = const E*; ///< What lookups take.
+  using stored_key = E*;     ///< What insertion takes.
   /// The element of Atom.
   static value_type Get(const ZorHashTableAtomBase* Atom) noexcept {
     return static_cast<E*>(const_cast<void*>(ZorAtomLayout::ElemOf(Atom)));
@@ -131,14 +131,15 @@ template <class K, class V> struct ReadPair {
 
 /// Reads tag and pointer; the key of a tag map is the tag.
 template <class P> struct ReadTagged {
-  using value_type = Tagged<P>;   ///< What a cursor yields.
-  using key_type = unsigned int;  ///< What lookups take.
+  using value_type = Tagged<P>;    ///< What a cursor yields.
+  using key_type = unsigned int;   ///< What lookups take.
   using stored_key = unsigned int; ///< What insertion takes.
-  using mapped_type = P*;         ///< The pointer of a tag.
+  using mapped_type = P*;          ///< The pointer of a tag.
   /// The tag (the element's pointer value) and the pointer of Atom.
   static value_type Get(const ZorHashTableAtomBase* Atom) noexcept {
-    return {static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(ZorAtomLayout::ElemOf(Atom))),
-            static_cast<P*>(ZorAtomLayout::AssocOf(Atom))};
+    return {
+        static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(ZorAtomLayout::ElemOf(Atom))),
+        static_cast<P*>(ZorAtomLayout::AssocOf(Atom))};
   }
   /// The tag of a value.
   static key_type KeyOf(const value_type& Value) noexcept { return Value.Tag; }
@@ -220,7 +221,7 @@ private:
   Cursor(const ZorHashTableBase* Table, const ZorHashTableAtomBase* At) noexcept
       : Walked(Table), Atom(At) {}
 
-  const ZorHashTableBase* Walked = nullptr; ///< For --end() and for erase's check.
+  const ZorHashTableBase* Walked = nullptr;   ///< For --end() and for erase's check.
   const ZorHashTableAtomBase* Atom = nullptr; ///< Null at the end.
 };
 
@@ -229,8 +230,8 @@ template <class Table, class Read> class Range {
   static_assert(std::is_base_of_v<ZorHashTableBase, Table>, "Table is a table of the library");
 
 public:
-  using iterator = Cursor<Read>;       ///< The cursor.
-  using const_iterator = iterator;     ///< The same cursor.
+  using iterator = Cursor<Read>;   ///< The cursor.
+  using const_iterator = iterator; ///< The same cursor.
 
   /// A range over Walked, which must outlive every cursor.
   explicit Range(const Table& Walked) noexcept : T(&Walked) {}
@@ -306,16 +307,16 @@ template <class Derived, class Table, class Read> class Container {
   static constexpr bool StateIsTheCore = sizeof(Table) == sizeof(ZorHashTableBase);
 
 public:
-  using value_type = typename Read::value_type;  ///< What a walk yields.
-  using key_type = typename Read::key_type;      ///< What lookups take.
-  using reference = value_type;                  ///< Values are made, not referred to.
-  using const_reference = value_type;            ///< Values are made, not referred to.
-  using size_type = std::size_t;                 ///< Counts.
-  using difference_type = std::ptrdiff_t;        ///< Distances between cursors.
-  using iterator = Cursor<Read>;                 ///< The cursor.
-  using const_iterator = iterator;               ///< The same cursor.
-  using reverse_iterator = std::reverse_iterator<iterator>;       ///< Backwards.
-  using const_reverse_iterator = reverse_iterator;                ///< Backwards.
+  using value_type = typename Read::value_type;             ///< What a walk yields.
+  using key_type = typename Read::key_type;                 ///< What lookups take.
+  using reference = value_type;                             ///< Values are made, not referred to.
+  using const_reference = value_type;                       ///< Values are made, not referred to.
+  using size_type = std::size_t;                            ///< Counts.
+  using difference_type = std::ptrdiff_t;                   ///< Distances between cursors.
+  using iterator = Cursor<Read>;                            ///< The cursor.
+  using const_iterator = iterator;                          ///< The same cursor.
+  using reverse_iterator = std::reverse_iterator<iterator>; ///< Backwards.
+  using const_reverse_iterator = reverse_iterator;          ///< Backwards.
 
   /// An empty container of 31 buckets; nothing is allocated yet.
   Container() = default;
@@ -382,7 +383,9 @@ public:
   //===-- Walks -------------------------------------------------------------===//
 
   /// The first value, or end() when empty.
-  iterator begin() const noexcept { return iterator(&Storage, ZorAtomLayout::Table::First(Storage)); }
+  iterator begin() const noexcept {
+    return iterator(&Storage, ZorAtomLayout::Table::First(Storage));
+  }
   /// The end of every walk.
   iterator end() const noexcept { return iterator(&Storage, nullptr); }
   /// begin().

@@ -77,8 +77,9 @@ public:
 
   using Base::GetElemAndAssoc;
   /// A position is an int: an unsigned argument is most likely a tag.
-  template <class Unsigned,
-            std::enable_if_t<std::is_unsigned_v<Unsigned> && !std::is_same_v<Unsigned, bool>, int> = 0>
+  template <
+      class Unsigned,
+      std::enable_if_t<std::is_unsigned_v<Unsigned> && !std::is_same_v<Unsigned, bool>, int> = 0>
   std::optional<ZorRange::Tagged<P>> GetElemAndAssoc(Unsigned Position) const = delete;
 };
 

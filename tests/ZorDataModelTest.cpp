@@ -146,8 +146,8 @@ TEST(DataModelTest, FieldOffsets) {
 // (ZorAtomLayout.h): each word where the library's atom has it, and the
 // loads give the fields.
 TEST(DataModelTest, TheTypedLayerReadsTheAtomsAsTheLibraryLaysThemOut) {
-  ZorHashTableAtomWithAssoc Links[4] = {{nullptr, nullptr}, {nullptr, nullptr},
-                                        {nullptr, nullptr}, {nullptr, nullptr}};
+  ZorHashTableAtomWithAssoc Links[4] = {
+      {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
   int Element = 0;
   int Value = 0;
   ZorHashTableAtomWithAssoc Atom(&Element, &Value, &Links[1], &Links[2]);

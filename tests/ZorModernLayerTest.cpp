@@ -286,7 +286,6 @@ TEST(ZorPointerSetTest, MissesNullAndRefusals) {
   EXPECT_EQ(S.GetElem(2), &A);
   S.RemoveAll();
   EXPECT_TRUE(S.IsEmpty());
-
 }
 
 //===-- ZorPointerMap ---------------------------------------------------------===//

@@ -116,7 +116,8 @@ TYPED_TEST(MisuseTest, APredicateThatChangesTheContainerIsReportedAndTheWalkStop
   using Kind = TypeParam;
   using C = typename Kind::Container;
   const PredicateChange<C> Cases[] = {
-      {"removes the element it is asked about", [](C& M, int I) { M.Remove(Kind::Key(I)); },
+      {"removes the element it is asked about",
+       [](C& M, int I) { M.Remove(Kind::Key(I)); },
        {3, 4, 5}},
       {"removes the next element", [](C& M, int I) { M.Remove(Kind::Key(I + 1)); }, {2, 4, 5}},
       {"removes all", [](C& M, int) { M.RemoveAll(); }, {}},

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <iterator>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -80,7 +80,9 @@ template <class C> struct TagKind {
     return {static_cast<unsigned int>(I) + 1, reinterpret_cast<P>(std::uintptr_t{0x100} * (I + 1))};
   }
   static unsigned int Key(int I) { return static_cast<unsigned int>(I) + 1; }
-  static int Index(ZorRange::Tagged<std::remove_pointer_t<P>> V) { return static_cast<int>(V.Tag) - 1; }
+  static int Index(ZorRange::Tagged<std::remove_pointer_t<P>> V) {
+    return static_cast<int>(V.Tag) - 1;
+  }
   static constexpr unsigned int Null = 0;
 };
 
@@ -122,14 +124,18 @@ static_assert(IsStandardContainer<ZorPointerMap<Item, const Item>>());
 static_assert(IsStandardContainer<ZorPointerMap<Item, Item, ZorMixedIndexTableWithAssoc>>());
 static_assert(IsStandardContainer<ZorTagMap<ZorVertex>>());
 static_assert(IsStandardContainer<ZorTagMap<ZorFace>>());
-static_assert(IsStandardContainer<ZorTagMap<ZorVertex, ZorMixedIndex<ZorVertexTagVertexHashTable>>>());
+static_assert(
+    IsStandardContainer<ZorTagMap<ZorVertex, ZorMixedIndex<ZorVertexTagVertexHashTable>>>());
 #if __cplusplus >= 202002L
-static_assert(std::ranges::bidirectional_range<decltype(ZorRange::Elements(std::declval<ZorHashTable&>()))>);
-static_assert(std::ranges::sized_range<decltype(ZorRange::Tags(std::declval<ZorFaceTagFaceHashTable&>()))>);
+static_assert(
+    std::ranges::bidirectional_range<decltype(ZorRange::Elements(std::declval<ZorHashTable&>()))>);
+static_assert(
+    std::ranges::sized_range<decltype(ZorRange::Tags(std::declval<ZorFaceTagFaceHashTable&>()))>);
 #endif
-static_assert(std::is_same_v<ZorPointerSet<Item>::iterator,
-                             decltype(ZorRange::Elements<Item>(std::declval<ZorHashTable&>()).begin())>,
-              "the raw ranges take the containers' cursor");
+static_assert(
+    std::is_same_v<ZorPointerSet<Item>::iterator,
+                   decltype(ZorRange::Elements<Item>(std::declval<ZorHashTable&>()).begin())>,
+    "the raw ranges take the containers' cursor");
 
 //===-- The suite -------------------------------------------------------------===//
 
@@ -162,8 +168,8 @@ protected:
 };
 struct KindNames {
   template <class Kind> static std::string GetName(int Index) {
-    static const char* const Names[] = {"Set",    "MixedSet", "ClientSet", "Map",
-                                        "MixedMap", "VertexTags", "FaceTags", "MixedTags"};
+    static const char* const Names[] = {"Set",      "MixedSet",   "ClientSet", "Map",
+                                        "MixedMap", "VertexTags", "FaceTags",  "MixedTags"};
     return Names[Index];
   }
 };
@@ -198,7 +204,8 @@ TYPED_TEST(StandardContainerTest, StandardAlgorithmsAndReverseWalks) {
   EXPECT_EQ(Kind::Index(*std::ranges::find_if(C, Is(4))), 4);
 #if ZOR_TEST_VIEWS
   std::vector<int> Transformed;
-  for (int I : C | std::views::transform([](auto V) { return Kind::Index(V); }) | std::views::reverse)
+  for (int I :
+       C | std::views::transform([](auto V) { return Kind::Index(V); }) | std::views::reverse)
     Transformed.push_back(I);
   EXPECT_EQ(Transformed, (std::vector<int>{4, 3, 2, 1, 0}));
 #endif
@@ -226,7 +233,8 @@ TYPED_TEST(StandardContainerTest, CopiesAreEqualAndIndependent) {
   EXPECT_EQ(this->BucketCount(Copy), 1000) << "the same bucket count";
   Copy.erase(Kind::Key(0));
   Copy.insert(Kind::Value(9));
-  EXPECT_EQ(this->Indices(Presized), (std::vector<int>{0, 1, 3, 4, 5, 2})) << "the source untouched";
+  EXPECT_EQ(this->Indices(Presized), (std::vector<int>{0, 1, 3, 4, 5, 2}))
+      << "the source untouched";
   EXPECT_TRUE(Copy != Presized);
 
   auto Assigned = this->Filled(3);
@@ -366,7 +374,8 @@ TYPED_TEST(StandardContainerTest, EqualityIsTheSameValuesInTheSameOrder) {
   using Kind = TypeParam;
   using C = typename Kind::Container;
   const C A = {Kind::Value(0), Kind::Value(1), Kind::Value(2)};
-  const std::vector<typename C::value_type> Values = {Kind::Value(0), Kind::Value(1), Kind::Value(2)};
+  const std::vector<typename C::value_type> Values = {Kind::Value(0), Kind::Value(1),
+                                                      Kind::Value(2)};
   EXPECT_TRUE(A == C(Values.begin(), Values.end()));
   EXPECT_TRUE((A == C{Kind::Value(0), Kind::Value(1), Kind::Value(2), Kind::Value(1)}))
       << "a repeated key is stored once";
@@ -432,8 +441,12 @@ TEST(StandardContainerCountTest, NoCountMakesADeadContainer) {
     int Buckets;
   };
   const Case Cases[] = {
-      {0, 31}, {1, 1}, {Max, static_cast<int>(Max)}, {Max + 1, static_cast<int>(Max)},
-      {std::size_t{1} << 31, static_cast<int>(Max)}, {static_cast<std::size_t>(-1), static_cast<int>(Max)},
+      {0, 31},
+      {1, 1},
+      {Max, static_cast<int>(Max)},
+      {Max + 1, static_cast<int>(Max)},
+      {std::size_t{1} << 31, static_cast<int>(Max)},
+      {static_cast<std::size_t>(-1), static_cast<int>(Max)},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Count);

@@ -27,8 +27,9 @@ template <class C> constexpr bool Modelled() {
   static_assert(std::bidirectional_iterator<typename C::iterator>);
   static_assert(std::ranges::bidirectional_range<const C> && std::ranges::sized_range<const C>);
 #endif
-  static_assert(std::is_same_v<typename std::iterator_traits<typename C::iterator>::iterator_category,
-                               std::input_iterator_tag>);
+  static_assert(
+      std::is_same_v<typename std::iterator_traits<typename C::iterator>::iterator_category,
+                     std::input_iterator_tag>);
   return true;
 }
 static_assert(Modelled<ZorPointerSet<Particle>>());
@@ -86,8 +87,7 @@ std::size_t Generic(C& Container, const Value& V, typename C::key_type K,
 }
 
 // The map members, on either map.
-template <class C, class Key, class Mapped>
-std::size_t Mapping(C& Map, Key K, Mapped M) {
+template <class C, class Key, class Mapped> std::size_t Mapping(C& Map, Key K, Mapped M) {
   std::size_t Sum = Map.Insert(K, M) ? 1u : 0u;
   Sum += Map.InsertOrAssign(K, M) ? 1u : 0u;
   Sum += Map.FindOrInsert(K, [M] { return M; }) == M ? 1u : 0u;
