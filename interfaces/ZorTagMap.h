@@ -54,10 +54,14 @@ template <class P> struct ZorTagTableOf;
 /// Vertices by tag.
 template <> struct ZorTagTableOf<ZorVertex> {
   using Type = ZorVertexTagVertexHashTable; ///< The tag table.
+  /// Its lookup by tag.
+  static ZorVertex* Find(const Type& T, unsigned int Tag) { return T.GetVertexFromTag(Tag); }
 };
 /// Faces by tag.
 template <> struct ZorTagTableOf<ZorFace> {
   using Type = ZorFaceTagFaceHashTable; ///< The tag table.
+  /// Its lookup by tag.
+  static ZorFace* Find(const Type& T, unsigned int Tag) { return T.GetFaceFromTag(Tag); }
 };
 
 /// A tag table as a standard container; see ZorTagMap.h.
@@ -74,6 +78,10 @@ public:
   /// a ZorMixedIndex table; each bucket costs `sizeof(void*)` bytes
   /// (ZorBucketCount.h).
   using Base::Base;
+
+  /// The pointer stored with Tag, or null when absent (or stored as null):
+  /// the tag table's own lookup.
+  P* Find(unsigned int Tag) const { return ZorTagTableOf<P>::Find(this->Storage, Tag); }
 
   using Base::GetElemAndAssoc;
   /// A position is an int: an unsigned argument is most likely a tag.
