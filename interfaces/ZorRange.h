@@ -47,6 +47,11 @@
 #include "ZorHashTable.h"
 #include "ZorHashTableWithAssoc.h"
 #include "ZorVertexTagVertexHashTable.h"
+// Not needed by the ranges any more (their cursor is the atom); kept for the
+// clients that reach the library's iterators through this header.
+#include "ZorHashTableIterator.h"
+#include "ZorHashTableWithAssocIterator.h"
+#include "ZorIteratorHandle.h"
 
 #include <cstddef>
 #include <cstdint>
