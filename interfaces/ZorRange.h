@@ -630,8 +630,9 @@ public:
   /// absent while Make runs. One chain walk when present, two when new.
   template <class Make> mapped_type FindOrInsert(stored_key Key, Make&& MakeValue) {
     const void* Element = Read::ElementOf(Key);
-    if (const ZorHashTableAtomBase* At = ZorAtomLayout::Table::Find(this->Storage, Element))
-      return Read::MappedOf(Read::Get(At));
+    void* Found = nullptr;
+    if (this->Storage.GetAssoc(Element, Found))
+      return static_cast<mapped_type>(Found);
     if (!ZorAtomLayout::Table::Admits(this->Storage, Element))
       return nullptr;
     const mapped_type Value = std::forward<Make>(MakeValue)();
@@ -642,13 +643,13 @@ public:
   /// The value of Key, or null when absent (or stored as null).
   mapped_type Find(key_type Key) const {
     void* Found = nullptr;
-    Assoc().GetAssoc(Read::ElementOf(Key), Found);
+    this->Storage.GetAssoc(Read::ElementOf(Key), Found);
     return static_cast<mapped_type>(Found);
   }
   /// The value of Key, which may be null, or nullopt when absent.
   std::optional<mapped_type> Lookup(key_type Key) const {
     void* Found = nullptr;
-    if (!Assoc().GetAssoc(Read::ElementOf(Key), Found))
+    if (!this->Storage.GetAssoc(Read::ElementOf(Key), Found))
       return std::nullopt;
     return static_cast<mapped_type>(Found);
   }
@@ -661,24 +662,19 @@ public:
   /// Replaces the value of a present Key; false, and nothing stored, when
   /// absent.
   bool ModifyAssoc(key_type Key, mapped_type Value) {
-    return Assoc().ModifyAssoc(Read::ElementOf(Key), Value) != 0;
+    return this->Storage.ModifyAssoc(Read::ElementOf(Key), Value) != 0;
   }
   /// Removes Key and hands back its value, or nullopt when absent (always
   /// for the null key, tag 0).
   std::optional<mapped_type> Take(key_type Key) {
     void* Found = nullptr;
-    if (!Assoc().GetAssocAndRemove(Read::ElementOf(Key), Found))
+    if (!this->Storage.GetAssocAndRemove(Read::ElementOf(Key), Found))
       return std::nullopt;
     return static_cast<mapped_type>(Found);
   }
   /// Key and value at a 1-based Position, or nullopt when out of range.
   /// \note Linear in Position.
   std::optional<value_type> GetElemAndAssoc(int Position) const { return this->ValueAt(Position); }
-
-private:
-  // The element forms, which the tag tables hide behind their tag forms.
-  ZorHashTableWithAssoc& Assoc() noexcept { return this->Storage; }
-  const ZorHashTableWithAssoc& Assoc() const noexcept { return this->Storage; }
 };
 
 /// Removes from a ZorPointerSet, ZorPointerMap or ZorTagMap every value of
