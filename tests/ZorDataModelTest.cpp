@@ -143,8 +143,12 @@ TEST(DataModelTest, FieldOffsets) {
 }
 
 // The typed layer reads atoms by its own statement of their layout
-// (ZorAtomLayout.h): each word where the library's atom has it, and the
-// loads give the fields.
+// (ZorAtomLayout.h): its words and no more, each where the library's atom
+// has it, and the loads give the fields.
+static_assert(sizeof(ZorHashTableAtomBase) == ZorAtomLayout::Assoc * sizeof(void*) &&
+                  sizeof(ZorHashTableAtomWithAssoc) == (ZorAtomLayout::Assoc + 1) * sizeof(void*),
+              "the atoms are laid out as ZorAtomLayout.h states");
+
 TEST(DataModelTest, TheTypedLayerReadsTheAtomsAsTheLibraryLaysThemOut) {
   ZorHashTableAtomWithAssoc Links[4] = {
       {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
