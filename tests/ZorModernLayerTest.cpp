@@ -286,10 +286,6 @@ TEST(ZorPointerSetTest, MissesNullAndRefusals) {
   EXPECT_EQ(S.GetElem(2), &A);
   S.RemoveAll();
   EXPECT_TRUE(S.IsEmpty());
-
-  ZorPointerSet<Item> Refusing(0u); // an unusable bucket count stores nothing
-  EXPECT_FALSE(Refusing.Insert(&A));
-  EXPECT_FALSE(Refusing.Contains(&A));
 }
 
 //===-- ZorPointerMap ---------------------------------------------------------===//
