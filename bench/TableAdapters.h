@@ -15,6 +15,9 @@
 
 #include "LimitTable.h"
 #include "ZorBucketCount.h"
+#include "ZorPointerMap.h"
+#include "ZorPointerSet.h"
+#include "ZorTagMap.h"
 #include "ZorTestTables.h"
 
 #include <algorithm>
@@ -81,6 +84,7 @@ protected:
 /// A ZorHashTable, or a table derived from it, used as a set.
 template <class Table> class ZorSetAdapter : public ZorTableAdapterBase<Table> {
 public:
+  using ZorTableAdapterBase<Table>::ZorTableAdapterBase;
   void Insert(const void* Key) { T.Insert(Key); }
   bool Contains(const void* Key) const { return T.Contains(Key) != 0; }
   void Remove(const void* Key) { T.Remove(Key); }
@@ -88,6 +92,18 @@ public:
 
 private:
   using ZorTableAdapterBase<Table>::T;
+};
+
+/// ZorHashTable with its own index behind a virtual EvalIndex override that
+/// hands on to it: the same chains and growth, through the insertion that a
+/// table with an index of its own takes. The reference that shows whether
+/// the library's table still computes its index inline (callgrind.sh --gate).
+class VirtualIndexTable : public ZorHashTable {
+public:
+  using ZorHashTable::ZorHashTable;
+
+protected:
+  int EvalIndex(const void* Element) const override { return ZorHashTable::EvalIndex(Element); }
 };
 
 /// A tag table (vertex by tag) through its tag operations; its inherited
@@ -110,6 +126,93 @@ class ZorPresizedTagAdapter : public ZorTagAdapter<Table, Vertex> {
 public:
   explicit ZorPresizedTagAdapter(int N)
       : ZorTagAdapter<Table, Vertex>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
+};
+
+/// A set built for the N keys it will hold: the tags' count
+/// (ZorBucketCount::ForTags), under which no insertion of tags 1..N grows the
+/// array, so that its count is the insertion's own.
+template <class Table> class ZorPresizedSetAdapter : public ZorSetAdapter<Table> {
+public:
+  explicit ZorPresizedSetAdapter(int N)
+      : ZorSetAdapter<Table>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
+};
+
+//===-- The header-only layer ---------------------------------------------===//
+
+/// The typed containers as their users write them: range-for for the walk,
+/// their own names for the rest. The keys stand for pointers to a client's
+/// records (BenchKey is never defined); maps store the key as its value.
+/// Each wraps the Exposed form of its default table, which overrides
+/// nothing, for the bucket count.
+struct BenchKey;
+
+inline BenchKey* AsKey(const void* Key) {
+  return static_cast<BenchKey*>(const_cast<void*>(Key));
+}
+
+template <class Container> class TypedAdapterBase {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  int Size() const { return T.GetNbElems(); }
+  double Buckets() const { return T.Raw().BucketCount(); }
+
+protected:
+  Container T;
+};
+
+class TypedSetAdapter
+    : public TypedAdapterBase<ZorPointerSet<const BenchKey, ZorTest::Exposed<ZorHashTable>>> {
+public:
+  void Insert(const void* Key) { T.Insert(AsKey(Key)); }
+  bool Contains(const void* Key) const { return T.Contains(AsKey(Key)); }
+  void Remove(const void* Key) { T.Remove(AsKey(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const BenchKey* Key : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int Position) const { return T.GetElem(Position); }
+  int IndexOf(const void* Key) const { return T.GetIndex(AsKey(Key)); }
+};
+
+class TypedMapAdapter
+    : public TypedAdapterBase<
+          ZorPointerMap<const BenchKey, BenchKey, ZorTest::Exposed<ZorHashTableWithAssoc>>> {
+public:
+  void Insert(const void* Key) { T.Insert(AsKey(Key), AsKey(Key)); }
+  bool Contains(const void* Key) const { return T.Contains(AsKey(Key)); }
+  void Remove(const void* Key) { T.Remove(AsKey(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (auto [Key, Value] : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int Position) const {
+    const auto Entry = T.GetElemAndAssoc(Position);
+    return Entry ? Entry->Elem : nullptr;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(AsKey(Key)); }
+};
+
+/// The vertex tag map; the walk hands on the tag, which is the key.
+class TypedTagMapAdapter
+    : public TypedAdapterBase<ZorTagMap<ZorVertex, ZorTest::Exposed<ZorVertexTagVertexHashTable>>> {
+public:
+  void Insert(const void* Key) { T.Insert(TagOf(Key), static_cast<ZorVertex*>(AsVoid(Key))); }
+  bool Contains(const void* Key) const { return T.Contains(TagOf(Key)); }
+  void Remove(const void* Key) { T.Remove(TagOf(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (auto [Tag, Vertex] : T)
+      Fn(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag)));
+  }
+  const void* ElemAt(int Position) const {
+    void* Element = nullptr;
+    T.Raw().GetElem(Position, Element);
+    return Element;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(TagOf(Key)); }
+
+private:
+  static void* AsVoid(const void* Key) { return const_cast<void*>(Key); }
 };
 
 //===-- The design's limit ------------------------------------------------===//

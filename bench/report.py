@@ -40,6 +40,10 @@ KEY_KINDS = {
 GLOSSARY = {
     "ZorHashTable": "this library's element set, as clients call it (exported, out-of-line calls)",
     "ZorVertexTagVertexHashTable": "this library's tag table (maps)",
+    "ZorPointerSet": "the header-only typed set over ZorHashTable, walked by range-for",
+    "ZorPointerMap": "the header-only typed map over ZorHashTableWithAssoc, walked by range-for",
+    "ZorTagMap<ZorVertex>": "the header-only typed tag map over ZorVertexTagVertexHashTable, walked by "
+                            "range-for",
     "ZorMixedIndexTable": "the installed heap-key set (ZorMixedIndexTable.h), whose EvalIndex mixes the address bits",
     "limit": "the same table design written inline in the benchmark (no exported call, no virtual "
              "EvalIndex): the fastest this design can be; not a usable container",
