@@ -42,6 +42,7 @@ set(ZORUTILITIES_HEADER_ONLY_HEADERS
   ZorMixedIndexTable.h
   ZorMixedIndexTableWithAssoc.h
   ZorIteratorHandle.h
+  ZorAtomLayout.h
   ZorRange.h
   ZorPointerSet.h
   ZorPointerMap.h

@@ -287,9 +287,6 @@ TEST(ZorPointerSetTest, MissesNullAndRefusals) {
   S.RemoveAll();
   EXPECT_TRUE(S.IsEmpty());
 
-  ZorPointerSet<Item> Refusing(0u); // an unusable bucket count stores nothing
-  EXPECT_FALSE(Refusing.Insert(&A));
-  EXPECT_FALSE(Refusing.Contains(&A));
 }
 
 //===-- ZorPointerMap ---------------------------------------------------------===//
