@@ -311,6 +311,29 @@ private:
 using StdUnorderedSetAdapter = UnorderedAdapter<std::unordered_set<const void*>>;
 using StdUnorderedMapAdapter = UnorderedAdapter<std::unordered_map<const void*, void*>>;
 
+/// std::unordered_map from the 32-bit tag to the vertex: what a user of the
+/// tag tables writes with the standard containers, and the walk that
+/// ZorTagMap's, which hands on the same tags, is held to.
+class StdTagMapAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.emplace(TagOf(Key), static_cast<const ZorVertex*>(Key)); }
+  bool Contains(const void* Key) const { return T.find(TagOf(Key)) != T.end(); }
+  void Remove(const void* Key) { T.erase(TagOf(Key)); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto& Entry : T)
+      Fn(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Entry.first)));
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+
+private:
+  std::unordered_map<unsigned int, const ZorVertex*> T;
+};
+
 /// std::unordered_map into a std::list: the one standard combination with the
 /// library's guarantees (O(1) erase that keeps order, iterators that survive
 /// rehash). Positions walk the list, as the library's walk its order.

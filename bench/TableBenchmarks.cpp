@@ -73,6 +73,7 @@ void RegisterTableBenchmarks() {
   AddInstructionCounter("limit-call", CountPhases<LimitCallAdapter<false>>);
   AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);
   AddInstructionCounter("unordered_map", CountPhases<StdUnorderedMapAdapter>);
+  AddInstructionCounter("unordered_map-tag", CountPhases<StdTagMapAdapter>);
   AddInstructionCounter("unordered_map+list", CountPhases<StdMapListAdapter<false>>);
   AddInstructionCounter("typed-set", CountPhases<TypedSetAdapter>);
   AddInstructionCounter("typed-map", CountPhases<TypedMapAdapter>);

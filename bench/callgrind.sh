@@ -20,6 +20,11 @@
 #    design behind one out-of-line call, what the library's inline paths
 #    cost at best; a table that silently lost them (every operation through
 #    the virtual calls) costs far more;
+#  * typed-set, typed-map, typed-tag-map: range-for costs more per element
+#    than the walk of the standard container with the same elements, at the
+#    one decimal printed: std::unordered_set of the pointers (the set),
+#    std::unordered_map of the pointers (the map), std::unordered_map of the
+#    32-bit tags (the tag map, whose walk hands on tags);
 #  * library-presized: the instructions its insertion runs inside the
 #    library exceed 100 - ZOR_GATE_INDEX_MARGIN percent (default 2) of those
 #    of library-presized-virtual-index, the same table with the same index
@@ -100,7 +105,8 @@ echo "|---|---|---|---|---|---|"
 typed=(typed-set typed-map typed-tag-map)
 index_pair=(library-presized library-presized-virtual-index)
 if ((gate)); then
-  containers=(library tag-table limit-call "${index_pair[@]}")
+  containers=(library tag-table limit-call "${typed[@]}" unordered_set unordered_map
+    unordered_map-tag "${index_pair[@]}")
 else
   mapfile -t containers < <("$bench" --list-counters)
 fi
@@ -146,6 +152,13 @@ if ((gate)); then
         "$(awk -v r="$ref" -v m="$margin" 'BEGIN { printf "%.1f", r * (1 + m / 100) }')"
     done
   done
+  declare -A std_of=([typed-set]=unordered_set [typed-map]=unordered_map
+    [typed-tag-map]=unordered_map-tag)
+  for container in "${typed[@]}"; do
+    std="${std_of[$container]}"
+    value="$(figure "$container" 4)" && ref="$(figure "$std" 4)" || { status=1; continue; }
+    check "$container walk per element" "$value" "$std $ref" "$ref"
+  done
   index_margin="${ZOR_GATE_INDEX_MARGIN:-2}"
   if value="$(figure "${index_pair[0]}" 5)" && ref="$(figure "${index_pair[1]}" 5)"; then
     check "${index_pair[0]} insertion inside the library" "$value" \
@@ -160,7 +173,8 @@ echo "limit: the design with nothing around it (inline, no virtual call); limit-
 echo "behind one out-of-line call per operation; library: ZorHashTable;"
 echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable;"
 echo "typed-set, typed-map, typed-tag-map: ZorPointerSet, ZorPointerMap and ZorTagMap<ZorVertex>,"
-echo "walked by range-for; unordered_set, unordered_map: the standard containers;"
+echo "walked by range-for; unordered_set, unordered_map: the standard containers of the"
+echo "pointers; unordered_map-tag: std::unordered_map from the 32-bit tag to the vertex;"
 echo "library-presized: ZorHashTable built for the N tags (no growth while inserting);"
 echo "library-presized-virtual-index: the same with its index behind a virtual EvalIndex"
 echo "override, the insertion a table with an index of its own takes."
