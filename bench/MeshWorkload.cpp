@@ -707,9 +707,10 @@ int Report(int Side, int Runs) {
   std::printf("#### Step from %d vertices, %zu faces (side %d) to %lld vertices, %zu faces\n\n",
               M.NbVertices, NbFaces, Side, M.NbVertices + NbEdges, 4 * NbFaces);
   const auto NbWalked = static_cast<double>(Std.Answer.NbWalked(M));
-  std::printf("| variant | build ms | walk ms | walk ns per element | x std walk | reads by tag ms |"
-              " x std time | container KiB held (malloc chunks) | x std memory |"
-              " KiB asked (growth included) | new calls | KiB in new[] |\n");
+  std::printf(
+      "| variant | build ms | walk ms | walk ns per element | x std walk | reads by tag ms |"
+      " x std time | container KiB held (malloc chunks) | x std memory |"
+      " KiB asked (growth included) | new calls | KiB in new[] |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (std::size_t I = 0; I < std::size(Variants); ++I) {
     const Figures& F = Out[I];
@@ -777,16 +778,16 @@ int main(int argc, char** argv) {
   const struct {
     const char* Option;
     Phase Last;
-  } Runs[] = {{"--only", Phase::Step}, {"--only-walk", Phase::Walk}, {"--only-build", Phase::Build}};
+  } Runs[] = {
+      {"--only", Phase::Step}, {"--only-walk", Phase::Walk}, {"--only-build", Phase::Build}};
   for (const auto& Run : Runs)
     if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], Run.Option))
       return RunOnly(argv[2], Run.Last, argc == 4 ? std::atoi(argv[3]) : (LargestSide + 1) / 2);
   if (argc > 1 && !std::strcmp(argv[1], "--smoke"))
     return Report(12, 1);
   if (argc > 1) {
-    std::fprintf(stderr,
-                 "usage: zor_mesh_bench [--smoke | --list-variants |"
-                 " --only[-build | -walk] VARIANT [SIDE]]\n");
+    std::fprintf(stderr, "usage: zor_mesh_bench [--smoke | --list-variants |"
+                         " --only[-build | -walk] VARIANT [SIDE]]\n");
     return 2;
   }
   int Status = 0;

@@ -47,6 +47,10 @@ namespace ZorBench {
 inline unsigned int TagOf(const void* Key) {
   return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(Key));
 }
+/// The key of a tag, as the walks of the tag-keyed maps hand it on.
+inline const void* KeyOfTag(unsigned int Tag) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
+}
 
 //===-- The library's tables ----------------------------------------------===//
 
@@ -146,9 +150,7 @@ public:
 /// nothing, for the bucket count.
 struct BenchKey;
 
-inline BenchKey* AsKey(const void* Key) {
-  return static_cast<BenchKey*>(const_cast<void*>(Key));
-}
+inline BenchKey* AsKey(const void* Key) { return static_cast<BenchKey*>(const_cast<void*>(Key)); }
 
 template <class Container> class TypedAdapterBase {
 public:
@@ -197,12 +199,14 @@ public:
 class TypedTagMapAdapter
     : public TypedAdapterBase<ZorTagMap<ZorVertex, ZorTest::Exposed<ZorVertexTagVertexHashTable>>> {
 public:
-  void Insert(const void* Key) { T.Insert(TagOf(Key), static_cast<ZorVertex*>(AsVoid(Key))); }
+  void Insert(const void* Key) {
+    T.Insert(TagOf(Key), static_cast<ZorVertex*>(const_cast<void*>(Key)));
+  }
   bool Contains(const void* Key) const { return T.Contains(TagOf(Key)); }
   void Remove(const void* Key) { T.Remove(TagOf(Key)); }
   template <class F> void ForEach(F&& Fn) const {
     for (auto [Tag, Vertex] : T)
-      Fn(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag)));
+      Fn(KeyOfTag(Tag));
   }
   const void* ElemAt(int Position) const {
     void* Element = nullptr;
@@ -210,9 +214,6 @@ public:
     return Element;
   }
   int IndexOf(const void* Key) const { return T.GetIndex(TagOf(Key)); }
-
-private:
-  static void* AsVoid(const void* Key) { return const_cast<void*>(Key); }
 };
 
 //===-- The design's limit ------------------------------------------------===//
@@ -324,7 +325,7 @@ public:
   int Size() const { return static_cast<int>(T.size()); }
   template <class F> void ForEach(F&& Fn) const {
     for (const auto& Entry : T)
-      Fn(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Entry.first)));
+      Fn(KeyOfTag(Entry.first));
   }
   const void* ElemAt(int) const { return nullptr; }
   int IndexOf(const void*) const { return 0; }
