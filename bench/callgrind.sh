@@ -147,7 +147,10 @@ if ((gate)); then
   phases=(insert hit miss)
   for container in library tag-table; do
     for i in 1 2 3; do
-      value="$(figure "$container" "$i")" && ref="$(figure limit-call "$i")" || { status=1; continue; }
+      if ! value="$(figure "$container" "$i")" || ! ref="$(figure limit-call "$i")"; then
+        status=1
+        continue
+      fi
       check "$container ${phases[i - 1]}" "$value" "limit-call $ref" \
         "$(awk -v r="$ref" -v m="$margin" 'BEGIN { printf "%.1f", r * (1 + m / 100) }')"
     done
@@ -156,7 +159,10 @@ if ((gate)); then
     [typed-tag-map]=unordered_map-tag)
   for container in "${typed[@]}"; do
     std="${std_of[$container]}"
-    value="$(figure "$container" 4)" && ref="$(figure "$std" 4)" || { status=1; continue; }
+    if ! value="$(figure "$container" 4)" || ! ref="$(figure "$std" 4)"; then
+      status=1
+      continue
+    fi
     check "$container walk per element" "$value" "$std $ref" "$ref"
   done
   index_margin="${ZOR_GATE_INDEX_MARGIN:-2}"
