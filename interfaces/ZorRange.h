@@ -574,8 +574,8 @@ protected:
 
 private:
   const ZorHashTableBase& Core() const noexcept { return Storage; }
-  static int BucketCountOf(const Container& C) noexcept {
-    return ZorAtomLayout::Table::BucketCount(C.Storage);
+  static std::size_t BucketCountOf(const Container& C) noexcept {
+    return static_cast<std::size_t>(ZorAtomLayout::Table::BucketCount(C.Storage));
   }
   // A table of Count buckets, within [1, MaxCount]; 0 (or a table without
   // a count constructor) gives the default.

@@ -12,6 +12,7 @@
 // The internal atoms are listed too: their size is what each element costs.
 //
 //===----------------------------------------------------------------------===//
+#include "ZorAtomLayout.h"
 #include "ZorBitSet.h"
 #include "ZorFaceTagFaceHashTable.h"
 #include "ZorHashTable.h"
@@ -139,6 +140,38 @@ TEST(DataModelTest, FieldOffsets) {
   };
   for (const LayoutCase& Case : Cases)
     EXPECT_EQ(Case.Actual, Case.Expected.Here()) << Case;
+}
+
+// The typed layer reads atoms by its own statement of their layout
+// (ZorAtomLayout.h): each word where the library's atom has it, and the
+// loads give the fields.
+TEST(DataModelTest, TheTypedLayerReadsTheAtomsAsTheLibraryLaysThemOut) {
+  ZorHashTableAtomWithAssoc Links[4] = {{nullptr, nullptr}, {nullptr, nullptr},
+                                        {nullptr, nullptr}, {nullptr, nullptr}};
+  int Element = 0;
+  int Value = 0;
+  ZorHashTableAtomWithAssoc Atom(&Element, &Value, &Links[1], &Links[2]);
+  Atom.PrevInBucket = &Links[0];
+  Atom.NextInOrder = &Links[3];
+  using namespace ZorAtomLayout;
+  const struct {
+    const char* What;
+    std::ptrdiff_t Actual;
+    Slot Expected;
+  } Cases[] = {
+      {"Elem", OffsetIn(Atom, Atom.Elem), Elem},
+      {"PrevInBucket", OffsetIn(Atom, Atom.PrevInBucket), PrevInBucket},
+      {"NextInBucket", OffsetIn(Atom, Atom.NextInBucket), NextInBucket},
+      {"PrevInOrder", OffsetIn(Atom, Atom.PrevInOrder), PrevInOrder},
+      {"NextInOrder", OffsetIn(Atom, Atom.NextInOrder), NextInOrder},
+      {"Assoc", OffsetIn(Atom, Atom.Assoc), Assoc},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Case.Actual, static_cast<std::ptrdiff_t>(Case.Expected * sizeof(void*))) << Case.What;
+  EXPECT_EQ(ElemOf(&Atom), &Element);
+  EXPECT_EQ(AssocOf(&Atom), &Value);
+  EXPECT_EQ(PrevOf(&Atom), &Links[2]);
+  EXPECT_EQ(NextOf(&Atom), &Links[3]);
 }
 
 } // namespace

@@ -1,10 +1,17 @@
 //===- ZorHashTableIterators.cpp - Reference-counted cursors ---------------===//
 #include "ZorHashTableBaseIterator.h"
 
+#include "ZorAtomLayout.h"
 #include "ZorHashTableAtoms.h"
 #include "ZorHashTableIteratorImpl.h"
 
 #include <climits>
+
+// The typed layer's statement of the layout (ZorAtomLayout.h), held to this
+// definition: its words and no more (the data-model test checks each offset).
+static_assert(sizeof(ZorHashTableAtomBase) == ZorAtomLayout::Assoc * sizeof(void*) &&
+                  sizeof(ZorHashTableAtomWithAssoc) == (ZorAtomLayout::Assoc + 1) * sizeof(void*),
+              "the atoms are laid out as ZorAtomLayout.h states");
 
 ZorHashTableBaseIterator::ZorHashTableBaseIterator(const ZorHashTableBase* Table)
     : RefCount(1), Position(1), Table(Table), CurrentAtom(Table ? Table->FirstAtom : nullptr) {}

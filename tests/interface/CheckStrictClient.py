@@ -8,7 +8,8 @@
 #  * every installed header alone (included twice, for its guard), in the
 #    flat form "ZorHashTable.h";
 #  * all of them together, in the form <ZorUtilities/ZorHashTable.h>;
-#  * the example client, whose templates instantiate the typed layer;
+#  * the example client, whose templates instantiate the typed layer, and
+#    any other client source given (--example may be repeated);
 #
 # by each compiler given, in C++17 and C++20. Also checked: the pkg-config
 # flags are plain absolute paths into the prefix (no "..", no "//"), and
@@ -75,7 +76,8 @@ def main():
     parser.add_argument("--work-dir", required=True)
     parser.add_argument("--pkg-config", required=True)
     parser.add_argument("--interfaces", required=True, help="the source tree's interfaces/")
-    parser.add_argument("--example", required=True, help="a client source to compile too")
+    parser.add_argument("--example", action="append", required=True,
+                        help="a client source to compile too (repeatable)")
     parser.add_argument("--compiler", action="append", required=True)
     parser.add_argument("--jobs", type=int, default=4)
     args = parser.parse_args()
@@ -103,15 +105,18 @@ def main():
     for header in installed:
         units[header] = f'#include "{header}"\n#include "{header}"\n'
     units["all headers"] = "".join(f"#include <ZorUtilities/{h}>\n" for h in installed)
-    with open(args.example, encoding="utf-8") as example:
-        units[os.path.basename(args.example)] = example.read()
+    for path in args.example:
+        with open(path, encoding="utf-8") as example:
+            units[os.path.basename(path)] = example.read()
+    example_dirs = ["-I" + d for d in sorted({os.path.dirname(os.path.abspath(p))
+                                              for p in args.example})]
 
     jobs = []
     for compiler in args.compiler:
         for standard in STANDARDS:
             for name, text in units.items():
                 command = [compiler, f"-std={standard}", *STRICT_FLAGS, *flags,
-                           "-I" + os.path.dirname(os.path.abspath(args.example)),
+                           *example_dirs,
                            "-fsyntax-only", "-x", "c++", "-"]
                 jobs.append((f"{os.path.basename(compiler)} -std={standard}: {name}", command, text))
 
