@@ -35,17 +35,19 @@
 //    default index: at one bucket an edge its longest chain is 3, where the
 //    mixed index crowds such lattice keys into chains of 7 to 10.)
 // The variants must agree on every count and checksum. Reported per variant:
-// the time of the build and of the walk (best of several runs, all variants
-// in one process, interleaved), and the heap the containers hold at the end
-// of the build, counted by this program's replacement of the global
-// operator new.
+// the time of the build, of the walk (also per element walked, against std's)
+// and of the reads by tag (best of several runs, all variants in one process,
+// interleaved), and the heap the containers hold at the end of the build,
+// counted by this program's replacement of the global operator new.
 //
 //   zor_mesh_bench [--smoke]              markdown on stdout, every step
 //   zor_mesh_bench --list-variants        the variants' names, one a line
-//   zor_mesh_bench --only VARIANT [SIDE]  one build and walk, for cachegrind
+//   zor_mesh_bench --only VARIANT [SIDE]  one whole step, for cachegrind
 //                                         (VARIANT none: the mesh alone;
 //                                         no SIDE: the step to the
 //                                         second-largest mesh)
+//   zor_mesh_bench --only-build ...       the same, up to the build
+//   zor_mesh_bench --only-walk ...        the same, up to the walk
 //
 //===----------------------------------------------------------------------===//
 #include "ZorBucketCount.h"
@@ -176,6 +178,11 @@ struct Results {
   std::uint64_t EdgeOrderSum = 0;      // position-weighted keys, creation order
   std::uint64_t OutVertexOrderSum = 0; // position-weighted sources, creation order
   std::uint64_t OutFaceSum = 0;        // every output face's corners, found by tag
+  /// The elements the walk visits: every vertex by tag, each of its
+  /// neighbours, every edge and every output vertex.
+  long long NbWalked(const Mesh& M) const {
+    return M.NbVertices + ValenceSum + NbEdges + (M.NbVertices + NbEdges);
+  }
   bool operator==(const Results& O) const {
     return NbEdges == O.NbEdges && NbBoundaryEdges == O.NbBoundaryEdges &&
            ValenceSum == O.ValenceSum && NeighbourTagSum == O.NeighbourTagSum &&
@@ -342,6 +349,10 @@ template <class NeighbourSet> struct RawVariant {
     for (; !It->End(); ++*It)
       Out.OutVertexOrderSum += ++Position * static_cast<const OutVertex*>(It->GetAssoc())->Source;
     It->Release();
+    return Out;
+  }
+
+  void Read(Results& Out) const {
     Out.OutFaceSum = OutFaceSum(
         static_cast<unsigned int>(OutFaces.GetNbElems()),
         [this](unsigned int Tag) {
@@ -350,7 +361,6 @@ template <class NeighbourSet> struct RawVariant {
         [this](unsigned int Tag) {
           return reinterpret_cast<const OutVertex*>(OutVertices.GetVertexFromTag(Tag));
         });
-    return Out;
   }
 };
 
@@ -460,13 +470,16 @@ template <bool Presized> struct TypedVariant {
     Position = 0;
     for (const auto [Tag, Model] : OutVertices)
       Out.OutVertexOrderSum += ++Position * reinterpret_cast<const OutVertex*>(Model)->Source;
+    return Out;
+  }
+
+  void Read(Results& Out) const {
     Out.OutFaceSum = OutFaceSum(
         static_cast<unsigned int>(OutFaces.GetNbElems()),
         [this](unsigned int Tag) { return reinterpret_cast<const OutFace*>(OutFaces.Find(Tag)); },
         [this](unsigned int Tag) {
           return reinterpret_cast<const OutVertex*>(OutVertices.Find(Tag));
         });
-    return Out;
   }
 };
 
@@ -555,11 +568,14 @@ struct StdVariant {
     Position = 0;
     for (const OutVertex* V : OutVertexOrder)
       Out.OutVertexOrderSum += ++Position * V->Source;
+    return Out;
+  }
+
+  void Read(Results& Out) const {
     Out.OutFaceSum = OutFaceSum(
         static_cast<unsigned int>(OutFaces.size()),
         [this](unsigned int Tag) { return Find(OutFaces, Tag); },
         [this](unsigned int Tag) { return Find(OutVertices, Tag); });
-    return Out;
   }
 };
 
@@ -568,26 +584,40 @@ struct StdVariant {
 struct Figures {
   double BuildMs = 1e300;
   double WalkMs = 1e300;
+  double ReadMs = 1e300;
   HeapCounters Held; // what the build asked of the heap, and holds at its end
   Results Answer;
-  double Ms() const { return BuildMs + WalkMs; }
+  double Ms() const { return BuildMs + WalkMs + ReadMs; }
 };
 
-/// One build and walk of Variant, folded into Out: the best times so far,
-/// the heap and the results of this run.
-template <class Variant> void Measure(const Mesh& M, Figures& Out) {
+/// How far a run goes: the build, the walk in creation order, then the
+/// reads by tag (the whole step). A cache simulator subtracts one from the
+/// next for a phase's own misses.
+enum class Phase { Build, Walk, Step };
+
+/// One build, walk and read of Variant up to Last, folded into Out: the best
+/// times so far, the heap and the results of this run.
+template <class Variant> void Measure(const Mesh& M, Figures& Out, Phase Last) {
+  using Clock = std::chrono::steady_clock;
+  auto Ms = [](Clock::time_point From, Clock::time_point To) {
+    return std::chrono::duration<double, std::milli>(To - From).count();
+  };
   Variant V(M);
   const HeapCounters Before = Heap;
-  const auto Start = std::chrono::steady_clock::now();
+  const auto Start = Clock::now();
   V.Build(M);
-  const auto Built = std::chrono::steady_clock::now();
+  const auto Built = Clock::now();
   const HeapCounters After = Heap;
-  const Results Answer = V.Walk();
-  const auto Walked = std::chrono::steady_clock::now();
-  Out.BuildMs =
-      std::min(Out.BuildMs, std::chrono::duration<double, std::milli>(Built - Start).count());
-  Out.WalkMs =
-      std::min(Out.WalkMs, std::chrono::duration<double, std::milli>(Walked - Built).count());
+  Results Answer;
+  if (Last != Phase::Build)
+    Answer = V.Walk();
+  const auto Walked = Clock::now();
+  if (Last == Phase::Step)
+    V.Read(Answer);
+  const auto Read = Clock::now();
+  Out.BuildMs = std::min(Out.BuildMs, Ms(Start, Built));
+  Out.WalkMs = std::min(Out.WalkMs, Ms(Built, Walked));
+  Out.ReadMs = std::min(Out.ReadMs, Ms(Walked, Read));
   Out.Held.Calls = After.Calls - Before.Calls;
   Out.Held.ArrayCalls = After.ArrayCalls - Before.ArrayCalls;
   Out.Held.Bytes = After.Bytes - Before.Bytes;
@@ -607,7 +637,7 @@ std::string Kb(long long Bytes) {
 struct VariantEntry {
   const char* Key;
   const char* Name;
-  void (*Run)(const Mesh&, Figures&);
+  void (*Run)(const Mesh&, Figures&, Phase);
 };
 const VariantEntry Variants[] = {
     {"std", "std::unordered_map/set + vectors", &Measure<StdVariant>},
@@ -665,7 +695,7 @@ int Report(int Side, int Runs) {
   Figures Out[std::size(Variants)];
   for (int Run = 0; Run < Runs; ++Run)
     for (std::size_t I = 0; I < std::size(Variants); ++I) {
-      Variants[I].Run(M, Out[I]);
+      Variants[I].Run(M, Out[I], Phase::Step);
       if (!(Out[I].Answer == Out[0].Answer)) {
         std::fprintf(stderr, "zor_mesh_bench: %s disagrees with std at side %d\n", Variants[I].Key,
                      Side);
@@ -676,13 +706,17 @@ int Report(int Side, int Runs) {
   const long long NbEdges = Std.Answer.NbEdges;
   std::printf("#### Step from %d vertices, %zu faces (side %d) to %lld vertices, %zu faces\n\n",
               M.NbVertices, NbFaces, Side, M.NbVertices + NbEdges, 4 * NbFaces);
-  std::printf("| variant | build ms | walk ms | x std time | container KiB held (malloc chunks) |"
-              " x std memory | KiB asked (growth included) | new calls | KiB in new[] |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  const auto NbWalked = static_cast<double>(Std.Answer.NbWalked(M));
+  std::printf(
+      "| variant | build ms | walk ms | walk ns per element | x std walk | reads by tag ms |"
+      " x std time | container KiB held (malloc chunks) | x std memory |"
+      " KiB asked (growth included) | new calls | KiB in new[] |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (std::size_t I = 0; I < std::size(Variants); ++I) {
     const Figures& F = Out[I];
-    std::printf("| %s | %.2f | %.2f | %.2f | %s | %.2f | %s | %lld | %s |\n", Variants[I].Name,
-                F.BuildMs, F.WalkMs, F.Ms() / Std.Ms(), Kb(F.Held.Live).c_str(),
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %.2f | %s | %lld | %s |\n",
+                Variants[I].Name, F.BuildMs, F.WalkMs, F.WalkMs * 1e6 / NbWalked,
+                F.WalkMs / Std.WalkMs, F.ReadMs, F.Ms() / Std.Ms(), Kb(F.Held.Live).c_str(),
                 static_cast<double>(F.Held.Live) / static_cast<double>(Std.Held.Live),
                 Kb(F.Held.Chunks).c_str(), F.Held.Calls, Kb(F.Held.ArrayBytes).c_str());
   }
@@ -705,17 +739,21 @@ int Report(int Side, int Runs) {
   return 0;
 }
 
-/// One build and walk of one variant, for a cache simulator; "none" makes
-/// the mesh alone, the part to subtract.
-int RunOnly(const char* Key, int Side) {
+/// One run of one variant up to a phase, for a cache simulator; "none"
+/// makes the mesh alone, the part to subtract. Prints the variant and, once
+/// it has walked, its edges and the elements its walk visits.
+int RunOnly(const char* Key, Phase Last, int Side) {
   const Mesh M = MakeMesh(Side);
   if (!std::strcmp(Key, "none"))
     return 0;
   for (const VariantEntry& V : Variants)
     if (!std::strcmp(Key, V.Key)) {
       Figures F;
-      V.Run(M, F);
-      std::printf("%s %lld\n", V.Key, F.Answer.NbEdges);
+      V.Run(M, F, Last);
+      if (Last == Phase::Build)
+        std::printf("%s built\n", V.Key);
+      else
+        std::printf("%s %lld %lld\n", V.Key, F.Answer.NbEdges, F.Answer.NbWalked(M));
       return 0;
     }
   std::fprintf(stderr, "zor_mesh_bench: no variant %s\n", Key);
@@ -737,13 +775,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Without a side: the step to the second-largest mesh.
-  if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], "--only"))
-    return RunOnly(argv[2], argc == 4 ? std::atoi(argv[3]) : (LargestSide + 1) / 2);
+  const struct {
+    const char* Option;
+    Phase Last;
+  } Runs[] = {
+      {"--only", Phase::Step}, {"--only-walk", Phase::Walk}, {"--only-build", Phase::Build}};
+  for (const auto& Run : Runs)
+    if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], Run.Option))
+      return RunOnly(argv[2], Run.Last, argc == 4 ? std::atoi(argv[3]) : (LargestSide + 1) / 2);
   if (argc > 1 && !std::strcmp(argv[1], "--smoke"))
     return Report(12, 1);
   if (argc > 1) {
-    std::fprintf(stderr,
-                 "usage: zor_mesh_bench [--smoke | --list-variants | --only VARIANT [SIDE]]\n");
+    std::fprintf(stderr, "usage: zor_mesh_bench [--smoke | --list-variants |"
+                         " --only[-build | -walk] VARIANT [SIDE]]\n");
     return 2;
   }
   int Status = 0;

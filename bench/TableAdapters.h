@@ -15,6 +15,9 @@
 
 #include "LimitTable.h"
 #include "ZorBucketCount.h"
+#include "ZorPointerMap.h"
+#include "ZorPointerSet.h"
+#include "ZorTagMap.h"
 #include "ZorTestTables.h"
 
 #include <algorithm>
@@ -43,6 +46,10 @@ namespace ZorBench {
 
 inline unsigned int TagOf(const void* Key) {
   return static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(Key));
+}
+/// The key of a tag, as the walks of the tag-keyed maps hand it on.
+inline const void* KeyOfTag(unsigned int Tag) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(Tag));
 }
 
 //===-- The library's tables ----------------------------------------------===//
@@ -81,6 +88,7 @@ protected:
 /// A ZorHashTable, or a table derived from it, used as a set.
 template <class Table> class ZorSetAdapter : public ZorTableAdapterBase<Table> {
 public:
+  using ZorTableAdapterBase<Table>::ZorTableAdapterBase;
   void Insert(const void* Key) { T.Insert(Key); }
   bool Contains(const void* Key) const { return T.Contains(Key) != 0; }
   void Remove(const void* Key) { T.Remove(Key); }
@@ -88,6 +96,18 @@ public:
 
 private:
   using ZorTableAdapterBase<Table>::T;
+};
+
+/// ZorHashTable with its own index behind a virtual EvalIndex override that
+/// hands on to it: the same chains and growth, through the insertion that a
+/// table with an index of its own takes. The reference that shows whether
+/// the library's table still computes its index inline (callgrind.sh --gate).
+class VirtualIndexTable : public ZorHashTable {
+public:
+  using ZorHashTable::ZorHashTable;
+
+protected:
+  int EvalIndex(const void* Element) const override { return ZorHashTable::EvalIndex(Element); }
 };
 
 /// A tag table (vertex by tag) through its tag operations; its inherited
@@ -110,6 +130,90 @@ class ZorPresizedTagAdapter : public ZorTagAdapter<Table, Vertex> {
 public:
   explicit ZorPresizedTagAdapter(int N)
       : ZorTagAdapter<Table, Vertex>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
+};
+
+/// A set built for the N keys it will hold: the tags' count
+/// (ZorBucketCount::ForTags), under which no insertion of tags 1..N grows the
+/// array, so that its count is the insertion's own.
+template <class Table> class ZorPresizedSetAdapter : public ZorSetAdapter<Table> {
+public:
+  explicit ZorPresizedSetAdapter(int N)
+      : ZorSetAdapter<Table>({ZorBucketCount::ForTags(static_cast<unsigned int>(N))}) {}
+};
+
+//===-- The header-only layer ---------------------------------------------===//
+
+/// The typed containers as their users write them: range-for for the walk,
+/// their own names for the rest. The keys stand for pointers to a client's
+/// records (BenchKey is never defined); maps store the key as its value.
+/// Each wraps the Exposed form of its default table, which overrides
+/// nothing, for the bucket count.
+struct BenchKey;
+
+inline BenchKey* AsKey(const void* Key) { return static_cast<BenchKey*>(const_cast<void*>(Key)); }
+
+template <class Container> class TypedAdapterBase {
+public:
+  static constexpr bool Ordered = true;
+  static constexpr bool LinearRemove = false;
+  int Size() const { return T.GetNbElems(); }
+  double Buckets() const { return T.Raw().BucketCount(); }
+
+protected:
+  Container T;
+};
+
+class TypedSetAdapter
+    : public TypedAdapterBase<ZorPointerSet<const BenchKey, ZorTest::Exposed<ZorHashTable>>> {
+public:
+  void Insert(const void* Key) { T.Insert(AsKey(Key)); }
+  bool Contains(const void* Key) const { return T.Contains(AsKey(Key)); }
+  void Remove(const void* Key) { T.Remove(AsKey(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const BenchKey* Key : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int Position) const { return T.GetElem(Position); }
+  int IndexOf(const void* Key) const { return T.GetIndex(AsKey(Key)); }
+};
+
+class TypedMapAdapter
+    : public TypedAdapterBase<
+          ZorPointerMap<const BenchKey, BenchKey, ZorTest::Exposed<ZorHashTableWithAssoc>>> {
+public:
+  void Insert(const void* Key) { T.Insert(AsKey(Key), AsKey(Key)); }
+  bool Contains(const void* Key) const { return T.Contains(AsKey(Key)); }
+  void Remove(const void* Key) { T.Remove(AsKey(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (auto [Key, Value] : T)
+      Fn(Key);
+  }
+  const void* ElemAt(int Position) const {
+    const auto Entry = T.GetElemAndAssoc(Position);
+    return Entry ? Entry->Elem : nullptr;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(AsKey(Key)); }
+};
+
+/// The vertex tag map; the walk hands on the tag, which is the key.
+class TypedTagMapAdapter
+    : public TypedAdapterBase<ZorTagMap<ZorVertex, ZorTest::Exposed<ZorVertexTagVertexHashTable>>> {
+public:
+  void Insert(const void* Key) {
+    T.Insert(TagOf(Key), static_cast<ZorVertex*>(const_cast<void*>(Key)));
+  }
+  bool Contains(const void* Key) const { return T.Contains(TagOf(Key)); }
+  void Remove(const void* Key) { T.Remove(TagOf(Key)); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (auto [Tag, Vertex] : T)
+      Fn(KeyOfTag(Tag));
+  }
+  const void* ElemAt(int Position) const {
+    void* Element = nullptr;
+    T.Raw().GetElem(Position, Element);
+    return Element;
+  }
+  int IndexOf(const void* Key) const { return T.GetIndex(TagOf(Key)); }
 };
 
 //===-- The design's limit ------------------------------------------------===//
@@ -207,6 +311,29 @@ private:
 };
 using StdUnorderedSetAdapter = UnorderedAdapter<std::unordered_set<const void*>>;
 using StdUnorderedMapAdapter = UnorderedAdapter<std::unordered_map<const void*, void*>>;
+
+/// std::unordered_map from the 32-bit tag to the vertex: what a user of the
+/// tag tables writes with the standard containers, and the walk that
+/// ZorTagMap's, which hands on the same tags, is held to.
+class StdTagMapAdapter {
+public:
+  static constexpr bool Ordered = false;
+  static constexpr bool LinearRemove = false;
+  void Insert(const void* Key) { T.emplace(TagOf(Key), static_cast<const ZorVertex*>(Key)); }
+  bool Contains(const void* Key) const { return T.find(TagOf(Key)) != T.end(); }
+  void Remove(const void* Key) { T.erase(TagOf(Key)); }
+  int Size() const { return static_cast<int>(T.size()); }
+  template <class F> void ForEach(F&& Fn) const {
+    for (const auto& Entry : T)
+      Fn(KeyOfTag(Entry.first));
+  }
+  const void* ElemAt(int) const { return nullptr; }
+  int IndexOf(const void*) const { return 0; }
+  double Buckets() const { return static_cast<double>(T.bucket_count()); }
+
+private:
+  std::unordered_map<unsigned int, const ZorVertex*> T;
+};
 
 /// std::unordered_map into a std::list: the one standard combination with the
 /// library's guarantees (O(1) erase that keeps order, iterators that survive

@@ -34,6 +34,7 @@ void RegisterTableBenchmarks() {
   AddTable<LimitCallAdapter<false>>("set", Role("limit-call", "limit-call"), Both);
   AddTable<StdUnorderedSetAdapter>("set", Role("unordered", "std::unordered_set"), Both);
   AddTable<StdMapListAdapter<false>>("set", Role("map-list", "std::unordered_map+list"), Both);
+  AddTable<TypedSetAdapter>("set", "ZorPointerSet", Both);
 #if defined(ZOR_BENCH_HAVE_TSL)
   AddTable<TslSetAdapter>("set", "tsl::ordered_set", Both);
 #endif
@@ -48,6 +49,8 @@ void RegisterTableBenchmarks() {
   AddTable<LimitAdapter<true>>("map", "limit", Tags);
   AddTable<StdUnorderedMapAdapter>("map", "std::unordered_map", Tags);
   AddTable<StdMapListAdapter<true>>("map", "std::unordered_map+list", Tags);
+  AddTable<TypedMapAdapter>("map", "ZorPointerMap", Tags);
+  AddTable<TypedTagMapAdapter>("map", "ZorTagMap<ZorVertex>", Tags);
 #if defined(ZOR_BENCH_HAVE_TSL)
   AddTable<TslMapAdapter>("map", "tsl::ordered_map", Tags);
 #endif
@@ -60,13 +63,21 @@ void RegisterTableBenchmarks() {
 
   AddInstructionCounter("loop", CountPhases<LoopOnlyAdapter>);
   AddInstructionCounter("library", CountPhases<LibrarySet>);
+  AddInstructionCounter("library-presized", CountPhases<ZorPresizedSetAdapter<ZorHashTable>>);
+  AddInstructionCounter("library-presized-virtual-index",
+                        CountPhases<ZorPresizedSetAdapter<VirtualIndexTable>>);
   AddInstructionCounter("mixed", CountPhases<MixedSet>);
   AddInstructionCounter("tag-table", CountPhases<LibraryTagTable>);
   AddInstructionCounter("tag-table-presized", CountPhases<PresizedTagTable>);
   AddInstructionCounter("limit", CountPhases<LimitAdapter<false>>);
   AddInstructionCounter("limit-call", CountPhases<LimitCallAdapter<false>>);
   AddInstructionCounter("unordered_set", CountPhases<StdUnorderedSetAdapter>);
+  AddInstructionCounter("unordered_map", CountPhases<StdUnorderedMapAdapter>);
+  AddInstructionCounter("unordered_map-tag", CountPhases<StdTagMapAdapter>);
   AddInstructionCounter("unordered_map+list", CountPhases<StdMapListAdapter<false>>);
+  AddInstructionCounter("typed-set", CountPhases<TypedSetAdapter>);
+  AddInstructionCounter("typed-map", CountPhases<TypedMapAdapter>);
+  AddInstructionCounter("typed-tag-map", CountPhases<TypedTagMapAdapter>);
 }
 
 } // namespace ZorBench

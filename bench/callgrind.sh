@@ -4,20 +4,37 @@
 # runs zor_bench --count, which switches collection on only around the N
 # inserts, the N contains-hits, the N contains-misses and the walk over the
 # N elements, and divides each phase's instruction count by N. The benchmark's own loop (load the key,
-# call, count the result) is included for every container alike.
+# call, count the result) is included for every container alike. The last
+# column is the part of the insertion that runs inside the library's own
+# object (callgrind_annotate by object): what the library adds to the
+# allocator and the loop.
 #
 #   bash bench/callgrind.sh                 # tags keys, N = 100,000
 #   bash bench/callgrind.sh heap 100000     # other keys or N
 #   bash bench/callgrind.sh --gate [keys N] # the gate below
 #
-# --gate counts only the library's own tables (library, tag-table) and
-# limit-call, and fails when a table's insert, hit or miss exceeds
-# limit-call's count of the same run by more than ZOR_GATE_MARGIN percent
-# (default 5). limit-call is the design behind one out-of-line call, what the
-# library's inline paths cost at best; a table that silently lost them (every
-# operation through the virtual calls) costs some 35% more. Relative to a
-# reference compiled and counted alongside, the gate holds across compilers
-# and their versions. Without valgrind it exits 77 (skipped).
+# --gate counts the library's own tables, the typed containers, their
+# references and the standard containers, and fails when, in the same run:
+#  * library or tag-table: an insert, hit or miss exceeds limit-call's count
+#    by more than ZOR_GATE_MARGIN percent (default 5). limit-call is the
+#    design behind one out-of-line call, what the library's inline paths
+#    cost at best; a table that silently lost them (every operation through
+#    the virtual calls) costs far more;
+#  * typed-set, typed-map, typed-tag-map: range-for costs more per element
+#    than the walk of the standard container with the same elements, at the
+#    one decimal printed: std::unordered_set of the pointers (the set),
+#    std::unordered_map of the pointers (the map), std::unordered_map of the
+#    32-bit tags (the tag map, whose walk hands on tags);
+#  * library-presized: the instructions its insertion runs inside the
+#    library exceed 100 - ZOR_GATE_INDEX_MARGIN percent (default 2) of those
+#    of library-presized-virtual-index, the same table with the same index
+#    behind a virtual EvalIndex override, on tags keys that never grow
+#    either table. An insertion that stopped computing the library's index
+#    inline runs exactly the reference's code inside the library, which the
+#    allocator's share would hide in the totals.
+# Relative to references compiled and counted alongside, the gate holds
+# across compilers and their versions. Without valgrind it exits 77
+# (skipped).
 #
 # Environment: ZOR_BENCH_BUILD (default build/bench) is the build tree;
 # zor_bench is built there when missing (build/bench is configured first
@@ -55,14 +72,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # Phase counts are the "totals:" lines of the dumps the program asks for, in
-# order: insert, hit, miss, walk. Each container's figures per operation go
-# to $work/<container>.figures, one line; its table row to stdout.
+# order: insert, hit, miss, walk; the insertion's part in the library is the
+# library's object in callgrind_annotate's listing of the first dump. Each
+# container's figures per operation go to $work/<container>.figures, one
+# line; its table row to stdout.
 count() {
-  local container="$1"
+  local container="$1" with_keys="${2:-$keys}"
   local out="$work/$container.out"
   if ! valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
-      "$bench" "--count=$container:$keys:$n" >"$work/$container.log" 2>&1; then
-    echo "| $container | failed (see valgrind's output) | | |"
+      "$bench" "--count=$container:$with_keys:$n" >"$work/$container.log" 2>&1; then
+    echo "| $container | failed (see valgrind's output) | | | | |"
     cat "$work/$container.log" >&2
     return
   fi
@@ -72,22 +91,37 @@ count() {
     total="$(awk '/^totals:/ {print $2}' "$out.$part")"
     figures+="$(awk -v t="$total" -v n="$n" 'BEGIN {printf "%.1f ", t / n}')"
   done
+  figures+="$(callgrind_annotate --inclusive=no --threshold=100 "$out.1" |
+    awk -v n="$n" '/\[.*libZorUtilities[^]]*\]$/ { gsub(",", "", $1); own += $1 }
+                   END { printf "%.1f", own / n }')"
   echo "$figures" >"$work/$container.figures"
-  echo "| $container | ${figures% } |" | sed 's/ \([0-9]\)/ | \1/2g'
+  echo "| $container | $figures |" | sed 's/ \([0-9]\)/ | \1/2g'
 }
 
 echo "#### Instructions per operation (callgrind), $keys keys, N = $(echo "$n" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')"
 echo
-echo "| table | insert | contains hit | contains miss | walk (per element) |"
-echo "|---|---|---|---|---|"
+echo "| table | insert | contains hit | contains miss | walk (per element) | insert, inside the library |"
+echo "|---|---|---|---|---|---|"
+typed=(typed-set typed-map typed-tag-map)
+index_pair=(library-presized library-presized-virtual-index)
 if ((gate)); then
-  containers=(library tag-table limit-call)
+  containers=(library tag-table limit-call "${typed[@]}" unordered_set unordered_map
+    unordered_map-tag "${index_pair[@]}")
 else
   mapfile -t containers < <("$bench" --list-counters)
 fi
-# The runs are independent and deterministic: side by side, then in order.
+# The runs are independent and deterministic: a few side by side, then the
+# rows in order. The presized pair is counted on tags keys, which it is
+# built for.
+running=0
 for container in "${containers[@]}"; do
-  count "$container" >"$work/$container.row" &
+  with_keys="$keys"
+  [[ " ${index_pair[*]} " == *" $container "* ]] && with_keys=tags
+  count "$container" "$with_keys" >"$work/$container.row" &
+  if ((++running >= 3)); then
+    wait -n
+    running=$((running - 1))
+  fi
 done
 wait
 for container in "${containers[@]}"; do
@@ -95,28 +129,58 @@ for container in "${containers[@]}"; do
 done
 echo
 if ((gate)); then
-  margin="${ZOR_GATE_MARGIN:-5}"
   status=0
+  # figure CONTAINER COLUMN: one figure of a container's line (1 insert,
+  # 2 hit, 3 miss, 4 walk, 5 insertion inside the library).
+  figure() {
+    [[ -f "$work/$1.figures" ]] || { echo "gate: no figures for $1" >&2; return 1; }
+    awk -v i="$2" '{ print $i }' "$work/$1.figures"
+  }
+  # check WHAT VALUE REFERENCE LIMIT: one line, and the status.
+  check() {
+    awk -v what="$1" -v v="$2" -v ref="$3" -v limit="$4" 'BEGIN {
+      ok = v + 0 <= limit + 0
+      printf "gate: %s %s (%s), at most %s: %s\n", what, v, ref, limit, ok ? "ok" : "FAILED"
+      exit !ok }' || status=1
+  }
+  margin="${ZOR_GATE_MARGIN:-5}"
+  phases=(insert hit miss)
   for container in library tag-table; do
-    if [[ ! -f "$work/$container.figures" || ! -f "$work/limit-call.figures" ]]; then
-      echo "gate: no figures for $container or limit-call" >&2
+    for i in 1 2 3; do
+      if ! value="$(figure "$container" "$i")" || ! ref="$(figure limit-call "$i")"; then
+        status=1
+        continue
+      fi
+      check "$container ${phases[i - 1]}" "$value" "limit-call $ref" \
+        "$(awk -v r="$ref" -v m="$margin" 'BEGIN { printf "%.1f", r * (1 + m / 100) }')"
+    done
+  done
+  declare -A std_of=([typed-set]=unordered_set [typed-map]=unordered_map
+    [typed-tag-map]=unordered_map-tag)
+  for container in "${typed[@]}"; do
+    std="${std_of[$container]}"
+    if ! value="$(figure "$container" 4)" || ! ref="$(figure "$std" 4)"; then
       status=1
       continue
     fi
-    awk -v c="$container" -v m="$margin" '
-      NR == FNR { for (i = 1; i <= 3; ++i) ref[i] = $i; next }
-      { split("insert hit miss", phase, " ")
-        for (i = 1; i <= 3; ++i) {
-          limit = ref[i] * (1 + m / 100)
-          verdict = $i <= limit ? "ok" : "FAILED"
-          printf "gate: %s %s %.1f, limit-call %.1f, at most %.1f: %s\n", c, phase[i], $i, ref[i], limit, verdict
-          if ($i > limit) bad = 1
-        }
-        exit bad }' "$work/limit-call.figures" "$work/$container.figures" || status=1
+    check "$container walk per element" "$value" "$std $ref" "$ref"
   done
+  index_margin="${ZOR_GATE_INDEX_MARGIN:-2}"
+  if value="$(figure "${index_pair[0]}" 5)" && ref="$(figure "${index_pair[1]}" 5)"; then
+    check "${index_pair[0]} insertion inside the library" "$value" \
+      "${index_pair[1]} $ref" "$(awk -v r="$ref" -v m="$index_margin" 'BEGIN { printf "%.1f", r * (1 - m / 100) }')"
+  else
+    status=1
+  fi
   exit "$status"
 fi
 echo "loop: the counting loop alone, with no table (subtract it for the operation by itself);"
 echo "limit: the design with nothing around it (inline, no virtual call); limit-call: the same"
 echo "behind one out-of-line call per operation; library: ZorHashTable;"
-echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable."
+echo "mixed: ZorMixedIndexTable; tag-table: ZorVertexTagVertexHashTable;"
+echo "typed-set, typed-map, typed-tag-map: ZorPointerSet, ZorPointerMap and ZorTagMap<ZorVertex>,"
+echo "walked by range-for; unordered_set, unordered_map: the standard containers of the"
+echo "pointers; unordered_map-tag: std::unordered_map from the 32-bit tag to the vertex;"
+echo "library-presized: ZorHashTable built for the N tags (no growth while inserting);"
+echo "library-presized-virtual-index: the same with its index behind a virtual EvalIndex"
+echo "override, the insertion a table with an index of its own takes."

@@ -40,6 +40,10 @@ KEY_KINDS = {
 GLOSSARY = {
     "ZorHashTable": "this library's element set, as clients call it (exported, out-of-line calls)",
     "ZorVertexTagVertexHashTable": "this library's tag table (maps)",
+    "ZorPointerSet": "the header-only typed set over ZorHashTable, walked by range-for",
+    "ZorPointerMap": "the header-only typed map over ZorHashTableWithAssoc, walked by range-for",
+    "ZorTagMap<ZorVertex>": "the header-only typed tag map over ZorVertexTagVertexHashTable, walked by "
+                            "range-for",
     "ZorMixedIndexTable": "the installed heap-key set (ZorMixedIndexTable.h), whose EvalIndex mixes the address bits",
     "limit": "the same table design written inline in the benchmark (no exported call, no virtual "
              "EvalIndex): the fastest this design can be; not a usable container",
@@ -759,10 +763,13 @@ def mesh_report(path):
         "order, and on the library's tables as a user would write it: raw calls, "
         "the typed layer with the mixed index, and the same presized "
         "(ZorBucketCount.h); the variants' results are checked to agree. Time is the "
-        "best of the runs, all variants in one pinned process; container heap is "
-        "what the build holds at its end, in malloc chunks. The targets line is for "
-        "the presized typed-layer variant; the last table gives last-level misses "
-        "under cachegrind.")
+        "best of the runs, all variants in one pinned process; the walk (every vertex "
+        "and its neighbours, every edge, every output vertex, in creation order) is "
+        "also given per element walked, against std's, apart from the reads by tag "
+        "that follow it; container heap is what the build holds at its end, in malloc "
+        "chunks. The targets line is for the presized typed-layer variant; the last two "
+        "tables give last-level misses under cachegrind, of the whole step and of the "
+        "walk alone per element walked, against the atom's floor.")
 
 
 def memory_report(path):

@@ -33,7 +33,7 @@ def expected_panels(results_json, with_mesh):
         elif n[0] == "timestamp":
             wanted.add("time stamp: one call")
     if with_mesh:
-        wanted |= {"mesh workload: build", "mesh workload: walk"}
+        wanted |= {"mesh workload: build", "mesh workload: walk", "mesh workload: reads by tag"}
     return wanted
 
 
@@ -72,10 +72,13 @@ def main():
         mesh = os.path.join(work, "mesh.md")
         with open(mesh, "w") as f:
             subprocess.run([sys.argv[4], "--smoke"], stdout=f, check=True)
-            # bench/report.sh appends the cache misses' table after the steps.
+            # bench/report.sh appends the cache misses' tables after the steps.
             f.write("\n#### Last-level misses of the step (cachegrind)\n\n"
                     "| variant | LL misses (millions) | x std | instructions (millions) |\n"
-                    "|---|---|---|---|\n| cachegrind-variant | 22.47 | 1.34 | 1653 |\n")
+                    "|---|---|---|---|\n| cachegrind-variant | 22.47 | 1.34 | 1653 |\n"
+                    "\n#### The walk of that step, per element walked (cachegrind)\n\n"
+                    "| variant | LL misses per element | x std | the atom's floor | instructions per element |\n"
+                    "|---|---|---|---|---|\n| cachegrind-walk-variant | 1.74 | 1.88 | 1.00 | 52.7 |\n")
         command += ["", mesh]
     run = subprocess.run(command, capture_output=True, text=True)
     if run.returncode != 0:
@@ -108,8 +111,12 @@ def main():
     with open(os.path.join(work, "plot.gp")) as f:
         plot = f.read()
     titles = re.findall(r'title "([^"]+)"', plot)
-    if "cachegrind-variant" in titles:
-        problems.append("the table after the mesh steps is plotted as a step's")
+    if {"cachegrind-variant", "cachegrind-walk-variant"} & set(titles):
+        problems.append("a table after the mesh steps is plotted as a step's")
+    if len(sys.argv) > 4:
+        steps = re.findall(r"^#### Step from .*\n\n(?:.*\n)*?(\| variant \|.*)$", report, re.M)
+        if not steps or any("| walk ns per element | x std walk |" not in h for h in steps):
+            problems.append("a mesh step's table lacks the walk per element beside std's")
     if not titles or len(titles) != len(set(titles)):
         problems.append(f"the plot needs one legend entry per container: {titles}")
     styles = re.findall(r'set linetype \d+ lc rgb "(#[0-9a-f]{6})" pt (\d+)', plot)
