@@ -126,6 +126,7 @@ def main():
     for header in installed:
         units[header] = f'#include "{header}"\n#include "{header}"\n'
     units["all headers"] = "".join(f"#include <ZorUtilities/{h}>\n" for h in installed)
+    examples = {os.path.basename(path) for path in args.example}
     for path in args.example:
         with open(path, encoding="utf-8") as example:
             units[os.path.basename(path)] = example.read()
@@ -136,7 +137,7 @@ def main():
     for compiler in args.compiler:
         for standard in [*STANDARDS, TOO_OLD_STANDARD]:
             for name, text in units.items():
-                if standard == TOO_OLD_STANDARD and name == os.path.basename(args.example):
+                if standard == TOO_OLD_STANDARD and name in examples:
                     continue
                 command = [compiler, f"-std={standard}", *STRICT_FLAGS, *flags,
                            *example_dirs,
