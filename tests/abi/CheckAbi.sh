@@ -34,7 +34,7 @@ mode=${4:+update}
 mkdir -p "$current"
 current=$(realpath "$current")
 
-for tool in abidw abidiff nm c++filt readelf; do
+for tool in abidw abidiff nm c++filt readelf python3; do
   command -v "$tool" >/dev/null || { echo "abi: $tool not found: skipped"; exit 77; }
 done
 cd "$root"
@@ -48,8 +48,11 @@ nm -D --defined-only "$library" | awk '{ print $3 }' | c++filt | LC_ALL=C sort -
 abidw --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash \
   --headers-dir interfaces --headers-dir SYSKERN.m/interfaces --drop-private-types \
   --out-file "$current/ZorUtilities.abi.raw" "$library"
-sed "s|path='$root/|path='|g" "$current/ZorUtilities.abi.raw" >"$current/ZorUtilities.abi"
-rm -f "$current/ZorUtilities.abi.raw"
+# The namespaces of a unit come in an order that moves with the paths' length:
+# put in one order (CanonicalAbi.py), so that every clone writes the same file.
+sed "s|path='$root/|path='|g" "$current/ZorUtilities.abi.raw" >"$current/ZorUtilities.abi.paths"
+python3 "$root/tests/abi/CanonicalAbi.py" "$current/ZorUtilities.abi.paths" "$current/ZorUtilities.abi"
+rm -f "$current/ZorUtilities.abi.raw" "$current/ZorUtilities.abi.paths"
 {
   abidw --version
   readelf -p .comment "$library" | sed -n 's/^ *\[ *[0-9a-f]*\] *//p' | LC_ALL=C sort -u
