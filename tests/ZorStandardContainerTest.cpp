@@ -248,6 +248,27 @@ TYPED_TEST(StandardContainerTest, CopiesAreEqualAndIndependent) {
   EXPECT_EQ(Presized.size(), 6u) << "copies share no atom";
 }
 
+// A Table with data of its own is copied value by value, not by exchanging
+// the core's state: assigning a container to itself must not clear it first.
+class TableWithData : public ZorHashTable {
+public:
+  using ZorHashTable::ZorHashTable;
+  int Note = 0;
+};
+
+TEST(StandardContainerCopyTest, ATableWithDataOfItsOwnIsCopiedValueByValue) {
+  Item* P = Pool();
+  ZorPointerSet<Item, TableWithData> Set = {&P[3], &P[1], &P[2]};
+  auto& Same = Set;
+  Set = Same;
+  EXPECT_TRUE((Set == ZorPointerSet<Item, TableWithData>{&P[3], &P[1], &P[2]}))
+      << "self-assignment keeps the values";
+  ZorPointerSet<Item, TableWithData> Other = {&P[5]};
+  Set = Other;
+  EXPECT_TRUE(Set == Other);
+  EXPECT_EQ(Set.size(), 1u);
+}
+
 TYPED_TEST(StandardContainerTest, MovesAndSwapsEmptyTheSourceAndKeepItUsable) {
   using Kind = TypeParam;
   auto Source = this->Filled(4);
